@@ -1,0 +1,88 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace quillmap::test {
+
+ScopedTempDir::ScopedTempDir() {
+  std::string templ = (fs::temp_directory_path() / "quillmap-test-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ec;
+  // Tests may remove permissions to provoke errors; give them back first.
+  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path_, ec);
+}
+
+std::string ScopedTempDir::Write(const std::string& relative, const std::string& content) const {
+  fs::path p = fs::path(path_) / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+  return p.string();
+}
+
+std::string ScopedTempDir::MakeDir(const std::string& relative) const {
+  fs::path p = fs::path(path_) / relative;
+  fs::create_directories(p);
+  return p.string();
+}
+
+ScopedConfigDir::ScopedConfigDir() {
+  if (const char* v = std::getenv("QUILLMAP_CONFIG_DIR")) {
+    previous_ = v;
+    had_previous_ = true;
+  }
+  setenv("QUILLMAP_CONFIG_DIR", dir_.path().c_str(), 1);
+}
+
+ScopedConfigDir::~ScopedConfigDir() {
+  if (had_previous_) {
+    setenv("QUILLMAP_CONFIG_DIR", previous_.c_str(), 1);
+  } else {
+    unsetenv("QUILLMAP_CONFIG_DIR");
+  }
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) : previous_(fs::current_path().string()) {
+  fs::current_path(dir);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+  std::error_code ec;
+  fs::current_path(previous_, ec);
+}
+
+ScriptedHooks::ScriptedHooks() : previous_(InstallHooks(this)) {}
+ScriptedHooks::~ScriptedHooks() { InstallHooks(previous_); }
+
+bool ScriptedHooks::ErreurAvecChoix(const std::string& texte) {
+  choix.push_back(texte);
+  if (reponses.empty()) return true;
+  bool r = reponses.front();
+  reponses.pop_front();
+  return r;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace quillmap::test

@@ -1,0 +1,77 @@
+#pragma once
+// Helpers shared by every test program: temporary folders, a private settings
+// folder, and hooks that record what the model says and give scripted answers.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/hooks.h"
+
+namespace quillmap::test {
+
+// A fresh folder under the system's temporary directory, removed with
+// everything in it when the object goes away.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes content to path()/relative, creating the folders on the way.
+  std::string Write(const std::string& relative, const std::string& content) const;
+  std::string MakeDir(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Points QUILLMAP_CONFIG_DIR at a fresh temporary folder for the life of the
+// object, and restores the previous value afterwards.
+class ScopedConfigDir {
+ public:
+  ScopedConfigDir();
+  ~ScopedConfigDir();
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  ScopedTempDir dir_;
+  std::string previous_;
+  bool had_previous_ = false;
+};
+
+// Makes dir the process's current directory for the life of the object.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const std::string& dir);
+  ~ScopedCurrentDir();
+
+ private:
+  std::string previous_;
+};
+
+// Records every message and answers ErreurAvecChoix from a script (OK when the
+// script is empty). Installed for the life of the object.
+class ScriptedHooks : public Hooks {
+ public:
+  ScriptedHooks();
+  ~ScriptedHooks() override;
+
+  void AfficheEtat(const std::string& texte) override { etats.push_back(texte); }
+  void AfficheElement(const std::string& texte) override { elements.push_back(texte); }
+  void ErreurFatale(const std::string& texte) override { fatales.push_back(texte); }
+  bool ErreurAvecChoix(const std::string& texte) override;
+  void Avertissement(const std::string& texte) override { avertissements.push_back(texte); }
+
+  std::vector<std::string> etats, elements, fatales, choix, avertissements;
+  std::deque<bool> reponses;  // answers to ErreurAvecChoix, true = OK
+
+ private:
+  Hooks* previous_;
+};
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace quillmap::test
