@@ -1,0 +1,64 @@
+#pragma once
+// A location is a folder where the tool looks for the sources of the units a
+// project uses. The list lives in the settings record (settings.h); its last
+// member is always the current-directory location.
+//
+// Location numbers used by the units: -2 basic unit, -1 not found (or found
+// in an inactive location), 0 and up the index of the location.
+
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+
+namespace quillmap {
+
+class TFile;
+
+// One entry of a location's file list: the path of a Pascal file and the unit
+// object that uses it (not owned), or none.
+struct TEntreeDir {
+  std::string Nom;
+  TFile* Unite = nullptr;
+};
+
+class TLocation {
+ public:
+  // Makes T absolute (relative to the process's current directory, "." and
+  // ".." folded, links kept) and lists its PAS, DPR and INC files once. A
+  // folder that does not exist gives a location without files.
+  explicit TLocation(const std::string& T);
+
+  std::string Chemin;
+  std::string CheminMajuscules;
+  TColor Couleur = 0;
+  bool BaseLocalisation = false;
+  bool ActiveLocalisation = false;
+  std::vector<TEntreeDir> Dir;
+  std::vector<std::string> Dir_en_majuscules;
+  bool Orpheline = false;
+  bool Implicite = false;
+
+  // Attaches U to the first free entry whose upper-cased path equals F made
+  // absolute and upper-cased; nothing when none qualifies.
+  void Reference(const std::string& F, TFile* U);
+  void DeReferenceTout();
+  int CompteOrphelins();
+};
+
+int TrouveLocalisation(const std::string& D);
+// Inserts a location for D at P (or just before the current-directory
+// location), or re-flags the existing one; -1 with a warning when full.
+int AjouteLocalisation(int P, const std::string& D, bool I);
+void SupprimeLocalisation(int k);
+void EchangeLocalisations(int i, int j);
+TColor CouleurLocalisation(int N);
+int LocalisationDeTri(int N);
+int CompteTousOrphelins();
+void DeReferenceToutes();
+
+// LocalisationsImplicites: a load added an implicit location and must run
+// once more. Raised by the resolution of unit names, read by the load.
+extern bool LocalisationsImplicites;
+
+}  // namespace quillmap
