@@ -1,1 +1,262 @@
-// placeholder
+#include "model/file.h"
+
+#include <new>
+
+#include "analysis/lexer.h"
+#include "model/file_array.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+
+namespace quillmap {
+
+bool ProjetDPR = false;
+std::string ExtensionProjet = ".DPR";
+
+namespace {
+
+constexpr const char* kSectionUnitesDeBase = "Unit\xE9s de base";
+
+TLocation& Loc(int i) { return *Parametres().ListeLocalisations[i]; }
+
+bool EstSeparateur(uint8_t code) {
+  return code == lxVirgule || code == lxCommentaire || code == lxBlancs || code == lxFinLigne;
+}
+
+bool EstMot(uint8_t code) {
+  return code == lxIdentificateur || (code >= lxPremierMotReserve && code <= lxDernierMotReserve);
+}
+
+// Reads lexemes until one of the codes, or the end of the text; the user
+// interface gets its chance between lexemes.
+template <typename... Codes>
+uint8_t LitJusqua(TAnalyseur& a, Codes... codes) {
+  for (;;) {
+    ProcessMessages();
+    uint8_t c = a.AnalLex();
+    if (c == lxFinTexte || ((c == codes) || ...)) return c;
+  }
+}
+
+// The folder part of a path found on disk ("/" for a file at the root).
+std::string RepertoireDe(const std::string& chemin) {
+  size_t slash = chemin.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : chemin.substr(0, slash);
+}
+
+// A location's folder text may hold several folders separated by ";".
+std::string CherchePar(const TLocation& loc, const std::string& fichier) {
+  size_t debut = 0;
+  const std::string& chemins = loc.Chemin;
+  while (debut <= chemins.size()) {
+    size_t fin = chemins.find(';', debut);
+    if (fin == std::string::npos) fin = chemins.size();
+    std::string dir = chemins.substr(debut, fin - debut);
+    if (!dir.empty()) {
+      std::string trouve = TrouveFichier(dir.back() == '/' ? dir + fichier : dir + "/" + fichier);
+      if (!trouve.empty()) return trouve;
+    }
+    debut = fin + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+TFile::TFile() = default;
+
+TFile::TFile(const std::string& nom, const std::string& chemin)
+    : Nom(nom),
+      ListeInterface(std::make_unique<TFileArray>()),
+      ListeImplementation(std::make_unique<TFileArray>()) {
+  Resous(chemin);
+  EstCharge = false;
+  Aere = false;
+  Editeur = nullptr;
+}
+
+TFile::~TFile() = default;
+
+void TFile::Resous(const std::string& P) {
+  TParametres& params = Parametres();
+  Localisation = -1;
+  std::string fichier;
+  if (!P.empty()) {
+    // Sources written on Windows separate folders with "\".
+    std::string p = SeparateursUnix(P);
+    size_t slash = p.rfind('/');
+    if (slash != std::string::npos) {
+      fichier = p.substr(slash + 1);
+      NomComplet = ExpandeChemin(p);
+      std::string trouve = TrouveFichier(NomComplet);
+      if (!trouve.empty()) {
+        NomComplet = trouve;
+        std::string D = RepertoireDe(trouve);
+        int k = TrouveLocalisation(D);
+        if (k >= 0) {
+          Localisation = k;
+          Loc(k).Implicite = true;
+        } else {
+          Localisation = AjouteLocalisation(-1, D, true);
+          LocalisationsImplicites = true;
+        }
+      }
+    } else {
+      fichier = p;
+    }
+  } else {
+    fichier = Nom + (ProjetDPR ? ExtensionProjet : std::string(".PAS"));
+    ProjetDPR = false;
+  }
+
+  if (Localisation == -1) {
+    NomComplet.clear();
+    // Every location first tries the name in the current directory, so a
+    // file there is always found by the first location tried, the last one.
+    std::string ici = TrouveFichier(fichier);
+    if (!ici.empty() && params.NbLocalisations > 0) {
+      NomComplet = ici;
+      Localisation = params.NbLocalisations - 1;
+    }
+    for (int i = params.NbLocalisations - 2; Localisation == -1 && i >= 0; --i) {
+      NomComplet = CherchePar(Loc(i), fichier);
+      if (!NomComplet.empty()) Localisation = i;
+    }
+  }
+
+  if (Localisation == -1) {
+    std::string nom = MajusculesAscii(Nom);
+    for (int i = 1; i <= params.NbUnitesDeBase; ++i) {
+      if (MajusculesAscii(params.ListeUnitesDeBase[i]) == nom) {
+        Localisation = -2;
+        IndexBase = uint16_t(i - 1);
+      }
+    }
+  } else if (Localisation >= 0) {
+    const TLocation& L = Loc(Localisation);
+    if (L.BaseLocalisation) {
+      Localisation = -2;
+      NomComplet.clear();
+    } else if (!L.ActiveLocalisation) {
+      Localisation = -1;
+      NomComplet.clear();
+    }
+  }
+
+  Trouve = Localisation >= 0;
+  if (Trouve) Loc(Localisation).Reference(NomComplet, this);
+}
+
+void TFile::Charge() {
+  if (EstCharge) return;
+  EstCharge = true;
+  if (!NomComplet.empty()) Scanne();
+  UpdateNiveau();
+}
+
+void TFile::Scanne() {
+  AfficheElement(Nom);
+  std::unique_ptr<TAnalyseur> a;
+  try {
+    a = std::make_unique<TAnalyseur>(NomSysteme(NomComplet));
+  } catch (const std::bad_alloc&) {
+    ErreurAvecChoix("Insufficient memory to create an analyser");
+    return;
+  }
+  uint8_t c = LitJusqua(*a, lxUnit, lxUses);
+  if (c == lxUnit) {
+    EstUnite = true;
+    LitJusqua(*a, lxInterface);
+    c = LitJusqua(*a, lxImplementation, lxUses);
+    if (c == lxUses) {
+      AnalyseUses(*a, *ListeInterface);
+      LitJusqua(*a, lxImplementation);
+    }
+    if (LitJusqua(*a, lxUses) == lxUses) AnalyseUses(*a, *ListeImplementation);
+  } else if (c == lxUses) {
+    EstUnite = false;
+    AnalyseUses(*a, *ListeImplementation);
+  } else {
+    EstUnite = false;
+  }
+}
+
+void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste) {
+  uint8_t precedent = lxUses;
+  std::string collecte;
+  do {
+    ProcessMessages();
+    uint8_t c = a.AnalLex();
+    if (c == lxIdentificateur) {
+      std::string nom = EstSeparateur(precedent) ? a.Lexeme : collecte + a.Lexeme;
+      collecte.clear();
+      c = a.AnalLex();
+      // A dotted name (System.SysUtils) goes on while a "." and a word
+      // follow with nothing in between; anything else is the rest of the
+      // entry, read below as before.
+      while (c == lxPoint) {
+        uint8_t suite = a.AnalLex();
+        if (!EstMot(suite)) {
+          c = suite;
+          break;
+        }
+        nom += "." + a.Lexeme;
+        c = a.AnalLex();
+      }
+      while (c != lxFinTexte && c != lxVirgule && c != lxPointVirgule) {
+        if (c == lxChaine) {
+          collecte += a.Lexeme;
+        } else if (c == lxIn) {
+          collecte.clear();
+        }
+        c = a.AnalLex();
+      }
+      if (!collecte.empty()) {
+        collecte.erase(0, 1);
+        if (!collecte.empty()) collecte.pop_back();
+      }
+      liste.Ajoute(Fichiers->GetFile(nom, collecte));
+      collecte.clear();
+    } else if (EstSeparateur(c) || c == lxChaine || c == lxIn) {
+      collecte.clear();
+    } else {
+      collecte += a.Lexeme;
+    }
+    precedent = c;
+  } while (precedent != lxFinTexte && precedent != lxPointVirgule);
+}
+
+void TFile::UpdateNiveau() {
+  uint16_t haut = 0;
+  if (ListeInterface) haut = ListeInterface->GetNiveau();
+  if (ListeImplementation) haut = std::max(haut, ListeImplementation->GetNiveau());
+  Niveau = uint16_t(haut + 1);
+}
+
+TUBase::TUBase() {
+  Nom = "Basic units";
+  if (RegIniFile* r = Registre()) {
+    Nom = r->ReadString(kSectionUnitesDeBase, "Titre", "Basic units");
+    Aere = r->ReadBool(kSectionUnitesDeBase, "Cacher", false);
+  }
+  Localisation = -2;
+  EstCharge = true;
+  Trouve = false;
+}
+
+TUBase::~TUBase() {
+  RegIniFile* r = Registre();
+  if (!r) return;
+  try {
+    r->WriteString(kSectionUnitesDeBase, "Titre", Nom);
+    r->WriteBool(kSectionUnitesDeBase, "Cacher", Aere);
+  } catch (const std::exception& e) {
+    // A destructor cannot let the failure through; the user still hears of it.
+    Avertissement(e.what());
+  }
+}
+
+}  // namespace quillmap

@@ -1,1 +1,112 @@
-// placeholder
+#include "model/file_array.h"
+
+#include "model/file.h"
+#include "platform/encoding.h"
+#include "platform/hooks.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+
+namespace quillmap {
+
+TFileArray* Fichiers = nullptr;
+TUBase* UBase = nullptr;
+bool RacineSeule = false;
+
+TFileArray::TFileArray() = default;
+
+TFileArray::~TFileArray() {
+  if (this != Fichiers) return;
+  for (TFile*& f : Elements) {
+    delete f;
+    f = nullptr;
+  }
+}
+
+TFile* TFileArray::Ajoute(TFile* F) {
+  if (!F) return nullptr;
+  if (Nombre >= kCapaciteTable) {
+    // Only a dependency list can get here (a clause naming one unit again and
+    // again); the table itself stops at 1000 in GetFile.
+    if (!plein_signale_) {
+      plein_signale_ = true;
+      Avertissement("Too many entries in one uses clause: " + F->Nom + " and the units after it are left out.");
+    }
+    return F;
+  }
+  Elements[Nombre++] = F;
+  if (!RacineSeule || F == Racine) F->Charge();
+  EstTrie = false;
+  return F;
+}
+
+TFile* TFileArray::AjouteRacine(TFile* R) {
+  RacineSeule = true;
+  Racine = R;
+  try {
+    Ajoute(R);
+  } catch (...) {
+    RacineSeule = false;
+    throw;
+  }
+  RacineSeule = false;
+  // The root and the units it names directly; everything reachable from them
+  // is analysed depth first and appended behind.
+  uint16_t n = Nombre;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (Elements[i]) Elements[i]->Charge();
+  }
+  R->UpdateNiveau();
+  return R;
+}
+
+uint16_t TFileArray::GetNiveau() const {
+  uint16_t haut = 0;
+  for (uint16_t i = 0; i < Nombre; ++i) {
+    if (Elements[i] && Elements[i]->Niveau > haut) haut = Elements[i]->Niveau;
+  }
+  return haut;
+}
+
+TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
+  // The first element of that name wins; elements keep their place while a
+  // project loads, so the index only grows.
+  for (; indexes_ < Nombre; ++indexes_) {
+    if (TFile* f = Elements[indexes_]) index_noms_.emplace(MajusculesAscii(f->Nom), f);
+  }
+  auto it = index_noms_.find(MajusculesAscii(N));
+  if (it != index_noms_.end()) return it->second;
+  if (Nombre >= kMaxUnites) {
+    ErreurAvecChoix("Insufficient room in units array");
+    return nullptr;
+  }
+  return Ajoute(new TFile(N, P));
+}
+
+uint16_t TFileArray::GetIndex(const TFile* F) const {
+  for (uint16_t i = 0; i < Nombre; ++i) {
+    if (Elements[i] == F) return i;
+  }
+  return 0xFFFF;
+}
+
+void LibereProjet() {
+  delete Fichiers;
+  Fichiers = nullptr;
+  delete UBase;
+  UBase = nullptr;
+}
+
+void ChargeProjet(const std::string& N) {
+  LibereProjet();
+  DeReferenceToutes();
+  ChargeLocalisations();
+  UBase = new TUBase();
+  Fichiers = new TFileArray();
+  Fichiers->AjouteRacine(new TFile(N, ""));
+}
+
+void TrieProjet() {
+  if (Fichiers) Fichiers->Trie();
+}
+
+}  // namespace quillmap

@@ -1,1 +1,215 @@
-// placeholder
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <unordered_map>
+
+#include "platform/encoding.h"
+
+namespace quillmap {
+
+namespace {
+
+enum class Sorte { Fichier, Repertoire, Absent };
+
+struct Entree {
+  std::string nom;         // model name
+  std::string majuscules;  // nom upper-cased by the ASCII rule
+  Sorte sorte;
+};
+
+// One folder's listing, sorted as Windows lists it. A load asks for the same
+// folders thousands of times (every unit is tried in every location), so the
+// listings are kept and re-read only when the folder changed on disk.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime {};
+  std::vector<Entree> entrees;
+};
+
+Sorte SorteDe(const std::string& chemin_os) {
+  struct stat st;
+  if (stat(chemin_os.c_str(), &st) != 0) return Sorte::Absent;
+  return S_ISDIR(st.st_mode) ? Sorte::Repertoire : Sorte::Fichier;
+}
+
+bool Lit(const std::string& dir_os, Listing& l) {
+  DIR* d = opendir(dir_os.c_str());
+  if (!d) return false;
+  l.entrees.clear();
+  while (struct dirent* e = readdir(d)) {
+    std::string nom_os = e->d_name;
+    if (nom_os == "." || nom_os == "..") continue;
+    Sorte s = Sorte::Fichier;
+    if (e->d_type == DT_DIR) {
+      s = Sorte::Repertoire;
+    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      s = SorteDe(dir_os + "/" + nom_os);
+    }
+    if (s == Sorte::Absent) continue;
+    std::string nom = Utf8ToCp1252(nom_os);
+    std::string maj = MajusculesAscii(nom);
+    l.entrees.push_back({std::move(nom), std::move(maj), s});
+  }
+  closedir(d);
+  std::sort(l.entrees.begin(), l.entrees.end(), [](const Entree& a, const Entree& b) {
+    return a.majuscules != b.majuscules ? a.majuscules < b.majuscules : a.nom < b.nom;
+  });
+  return true;
+}
+
+class CacheRepertoires {
+ public:
+  // The listing of dir_os, or nullptr when it cannot be listed.
+  const Listing* Listage(const std::string& dir_os) {
+    struct stat st;
+    if (stat(dir_os.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = cache_.find(dir_os);
+    if (it != cache_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+      return &it->second;
+    }
+    if (cache_.size() > 4096) cache_.clear();
+    Listing l;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    if (!Lit(dir_os, l)) return nullptr;
+    return &(cache_[dir_os] = std::move(l));
+  }
+
+ private:
+  std::unordered_map<std::string, Listing> cache_;
+};
+
+CacheRepertoires& Cache() {
+  static CacheRepertoires cache;
+  return cache;
+}
+
+std::vector<std::string> Composants(std::string_view nom) {
+  std::vector<std::string> parts;
+  std::string courant;
+  for (char c : nom) {
+    if (c == '/' || c == '\\') {
+      if (!courant.empty()) parts.push_back(std::move(courant));
+      courant.clear();
+    } else {
+      courant += c;
+    }
+  }
+  if (!courant.empty()) parts.push_back(std::move(courant));
+  return parts;
+}
+
+bool EstAbsolu(std::string_view nom) { return !nom.empty() && (nom[0] == '/' || nom[0] == '\\'); }
+
+std::string Joint(const std::string& base, const std::string& nom) {
+  if (base.empty()) return nom;
+  if (base.back() == '/') return base + nom;
+  return base + "/" + nom;
+}
+
+// The entry of folder base (a model path, "" for the current directory) that
+// stands for composant, or nullptr.
+const Entree* Cherche(const std::string& base, const std::string& composant, bool repertoire) {
+  const Listing* l = Cache().Listage(NomSysteme(base.empty() ? std::string(".") : base));
+  if (!l) return nullptr;
+  Sorte voulue = repertoire ? Sorte::Repertoire : Sorte::Fichier;
+  std::string maj = MajusculesAscii(composant);
+  auto debut = std::lower_bound(l->entrees.begin(), l->entrees.end(), maj,
+                                [](const Entree& e, const std::string& m) { return e.majuscules < m; });
+  const Entree* premier = nullptr;
+  for (auto it = debut; it != l->entrees.end() && it->majuscules == maj; ++it) {
+    if (it->sorte != voulue) continue;
+    if (it->nom == composant) return &*it;
+    if (!premier) premier = &*it;
+  }
+  return premier;
+}
+
+std::string Trouve(std::string_view nom, bool repertoire) {
+  if (nom.empty()) return {};
+  std::vector<std::string> parts = Composants(nom);
+  std::string chemin = EstAbsolu(nom) ? "/" : "";
+  if (parts.empty()) return repertoire ? chemin : std::string();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool dernier = i + 1 == parts.size();
+    const std::string& p = parts[i];
+    if (p == "." || p == "..") {
+      if (dernier && !repertoire) return {};
+      chemin = Joint(chemin, p);
+      continue;
+    }
+    const Entree* e = Cherche(chemin, p, repertoire || !dernier);
+    if (!e) return {};
+    chemin = Joint(chemin, e->nom);
+  }
+  return chemin;
+}
+
+}  // namespace
+
+std::string SeparateursUnix(std::string_view nom) {
+  std::string s(nom);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string NomSysteme(std::string_view nom) { return Cp1252ToUtf8(SeparateursUnix(nom)); }
+
+std::string RepertoireCourant() {
+  std::string buf(PATH_MAX, '\0');
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return Utf8ToCp1252(buf);
+}
+
+bool ChangeRepertoireCourant(const std::string& dir) { return chdir(NomSysteme(dir).c_str()) == 0; }
+
+std::string ExpandeChemin(std::string_view nom) {
+  std::string complet = EstAbsolu(nom) ? std::string(nom) : RepertoireCourant() + "/" + std::string(nom);
+  std::vector<std::string> pile;
+  for (std::string& p : Composants(complet)) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!pile.empty()) pile.pop_back();
+      continue;
+    }
+    pile.push_back(std::move(p));
+  }
+  std::string out;
+  for (const std::string& p : pile) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string TrouveFichier(std::string_view nom) { return Trouve(nom, false); }
+std::string TrouveRepertoire(std::string_view nom) { return Trouve(nom, true); }
+
+std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ext) {
+  std::vector<std::string> noms;
+  const Listing* l = Cache().Listage(NomSysteme(dir.empty() ? std::string_view(".") : dir));
+  if (!l) return noms;
+  std::string suffixe = "." + MajusculesAscii(ext);
+  for (const Entree& e : l->entrees) {
+    if (e.sorte != Sorte::Fichier) continue;
+    size_t point = e.majuscules.rfind('.');
+    if (point != std::string::npos && e.majuscules.compare(point, std::string::npos, suffixe) == 0) {
+      noms.push_back(e.nom);
+    }
+  }
+  return noms;
+}
+
+}  // namespace quillmap

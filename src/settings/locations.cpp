@@ -1,1 +1,143 @@
-// placeholder
+#include "settings/locations.h"
+
+#include <utility>
+
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "settings/settings.h"
+
+namespace quillmap {
+
+bool LocalisationsImplicites = false;
+
+namespace {
+
+constexpr const char* kExtensions[] = {"PAS", "DPR", "INC"};
+constexpr int kLimiteAjout = 99;
+
+TLocation* Loc(int i) { return Parametres().ListeLocalisations[i].get(); }
+
+}  // namespace
+
+TLocation::TLocation(const std::string& T)
+    : Chemin(ExpandeChemin(T)), CheminMajuscules(MajusculesAscii(Chemin)) {
+  std::string D = Chemin;
+  if (!D.empty() && D.back() == '/') D.pop_back();
+  for (const char* ext : kExtensions) {
+    for (const std::string& nom : ListeFichiers(Chemin, ext)) {
+      std::string E = D + "/" + nom;
+      Dir_en_majuscules.push_back(MajusculesAscii(E));
+      Dir.push_back({std::move(E), nullptr});
+    }
+  }
+}
+
+void TLocation::Reference(const std::string& F, TFile* U) {
+  std::string E = MajusculesAscii(ExpandeChemin(F));
+  for (size_t i = 0; i < Dir.size(); ++i) {
+    if (Dir[i].Unite == nullptr && Dir_en_majuscules[i] == E) {
+      Dir[i].Unite = U;
+      return;
+    }
+  }
+}
+
+void TLocation::DeReferenceTout() {
+  for (TEntreeDir& e : Dir) e.Unite = nullptr;
+  Orpheline = false;
+  Implicite = false;
+}
+
+int TLocation::CompteOrphelins() {
+  Orpheline = false;
+  int n = 0;
+  for (const TEntreeDir& e : Dir) {
+    if (e.Unite == nullptr) ++n;
+  }
+  if (n == int(Dir.size())) {
+    Orpheline = true;
+    return 0;
+  }
+  return n;
+}
+
+int TrouveLocalisation(const std::string& D) {
+  std::string E = MajusculesAscii(D);
+  for (int i = 0; i < Parametres().NbLocalisations; ++i) {
+    if (Loc(i)->CheminMajuscules == E) return i;
+  }
+  return -1;
+}
+
+int AjouteLocalisation(int P, const std::string& D, bool I) {
+  TParametres& p = Parametres();
+  if (p.NbLocalisations >= kLimiteAjout) {
+    Avertissement(
+        "Maximal locations number is reached !\r\n"
+        "Please delete some by mean of Options/Locations menu\r\n"
+        "otherwise diagram will be invalid.");
+    return -1;
+  }
+  int k = TrouveLocalisation(D);
+  if (k >= 0) {
+    Loc(k)->Implicite = I;
+    return k;
+  }
+  int n = p.NbLocalisations;
+  if (P < 0 || P > n - 2) P = n - 1;
+  // The colour of the first location, unless that one is the current
+  // directory (which a new first location does not inherit).
+  TColor couleur_premiere = (n > 1) ? Loc(0)->Couleur : 0;
+  for (int i = n; i > P; --i) p.ListeLocalisations[i] = std::move(p.ListeLocalisations[i - 1]);
+  auto nouvelle = std::make_unique<TLocation>(D);
+  nouvelle->Couleur = P > 0 ? Loc(P - 1)->Couleur : couleur_premiere;
+  nouvelle->BaseLocalisation = false;
+  nouvelle->ActiveLocalisation = true;
+  nouvelle->Implicite = I;
+  p.ListeLocalisations[P] = std::move(nouvelle);
+  p.NbLocalisations = uint16_t(n + 1);
+  return P;
+}
+
+void SupprimeLocalisation(int k) {
+  TParametres& p = Parametres();
+  int n = p.NbLocalisations;
+  if (k < 0 || k > n - 2) return;
+  for (int i = k; i < n - 1; ++i) p.ListeLocalisations[i] = std::move(p.ListeLocalisations[i + 1]);
+  p.ListeLocalisations[n - 1].reset();
+  p.NbLocalisations = uint16_t(n - 1);
+}
+
+void EchangeLocalisations(int i, int j) {
+  TParametres& p = Parametres();
+  int dernier = p.NbLocalisations - 2;
+  if (i < 0 || j < 0 || i > dernier || j > dernier) return;
+  std::swap(p.ListeLocalisations[i], p.ListeLocalisations[j]);
+}
+
+TColor CouleurLocalisation(int N) {
+  const TParametres& p = Parametres();
+  if (N == -2) return p.CouleurUnitesDeBase;
+  if (N == -1) return p.CouleurFichierNonTrouve;
+  if (N < 0 || N >= p.NbLocalisations) return 0;
+  return Loc(N)->Couleur;
+}
+
+int LocalisationDeTri(int N) {
+  const TParametres& p = Parametres();
+  if (N >= 0 && N < p.NbLocalisations && Loc(N)->Implicite) return p.NbLocalisations - 1;
+  return N;
+}
+
+int CompteTousOrphelins() {
+  int total = 0;
+  for (int i = 0; i < Parametres().NbLocalisations; ++i) total += Loc(i)->CompteOrphelins();
+  return total;
+}
+
+void DeReferenceToutes() {
+  for (int i = 0; i < Parametres().NbLocalisations; ++i) Loc(i)->DeReferenceTout();
+}
+
+}  // namespace quillmap

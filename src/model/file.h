@@ -1,0 +1,85 @@
+#pragma once
+// TFile: one unit name met while a project is loaded (the root, every unit a
+// uses clause names, found or not), with what the resolution of its name
+// decided, its two dependency lists, its level, where its label was last drawn
+// and the user's simplification mark. The project table (file_array.h) creates
+// and owns every TFile; the dependency lists only refer to them.
+//
+// TUBase is the one pseudo-unit standing for all basic units together: the
+// band drawn across the bottom of the diagram. Its title and mark live in the
+// settings ("Unités de base" / "Titre", "Cacher").
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/rect.h"
+
+namespace quillmap {
+
+class TAnalyseur;
+class TFileArray;
+class TfEditeur;
+
+class TFile {
+ public:
+  // Resolves nom (with the path of an in-clause, possibly empty) to a source
+  // file through the locations and the basic unit names; see file.cpp.
+  TFile(const std::string& nom, const std::string& chemin);
+  virtual ~TFile();
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+
+  bool EstUnite = false;
+  bool EstCharge = false;
+  std::string NomComplet;  // as found on disk; empty unless Trouve
+  int32_t Localisation = -1;
+  uint16_t IndexBase = 0;
+  std::string Nom;
+  std::unique_ptr<TFileArray> ListeInterface;
+  std::unique_ptr<TFileArray> ListeImplementation;
+  uint16_t Niveau = 0;
+  int32_t XLien = 0;
+  int32_t YLien = 0;
+  TRect Cadre;
+  uint16_t Ecart = 0;
+  TfEditeur* Editeur = nullptr;  // not owned
+  bool Aere = false;
+  bool Trouve = false;
+  // Position in the sorted project table, kept by the sort so that ordering
+  // the dependency lists does not search the table for every comparison.
+  uint16_t IndexTrie = 0xFFFF;
+
+  // Scans the source once (uses clauses, whether it is a unit) and computes
+  // the level. A second call does nothing. A file that cannot be read throws
+  // IoError, which ends the load.
+  void Charge();
+  // Reads one uses clause, the analyser standing just after "USES", up to and
+  // including its ";" or to the end of the text, appending each unit to liste.
+  void AnalyseUses(TAnalyseur& analyseur, TFileArray& liste);
+  // 1 + the highest level among both lists (1 when both are empty).
+  void UpdateNiveau();
+
+ protected:
+  // For TUBase: no lists, no resolution.
+  TFile();
+
+ private:
+  void Resous(const std::string& chemin);
+  void Scanne();
+};
+
+class TUBase : public TFile {
+ public:
+  // Reads the title and the mark from the settings.
+  TUBase();
+  // Writes the current title and mark back to the settings.
+  ~TUBase() override;
+};
+
+// The next root file created without a path takes the opened file's
+// extension (ExtensionProjet) instead of ".PAS"; cleared by that creation.
+extern bool ProjetDPR;
+extern std::string ExtensionProjet;
+
+}  // namespace quillmap

@@ -1,0 +1,26 @@
+#pragma once
+// The load of a project as the diagram window and the command line both run
+// it: the file's folder becomes the current directory, the project is built,
+// built once more when it found implicit locations, and sorted.
+
+#include <functional>
+#include <string>
+
+namespace quillmap {
+
+struct NomsDeFichier {
+  std::string Dossier;    // without a trailing "/", except for the root
+  std::string Nom;        // name with its extension
+  std::string Base;       // name without its extension
+  std::string Extension;  // with its dot; empty when there is none
+};
+
+NomsDeFichier DecomposeNom(const std::string& F);
+
+// Loads F and sorts the table. preparation, when given, runs after the
+// current directory was changed and before the first build (the command
+// line adds its locations and basic units there). Returns whether the build
+// restarted for implicit locations. IoError and FatalError go through.
+bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation = {});
+
+}  // namespace quillmap

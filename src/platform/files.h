@@ -1,0 +1,48 @@
+#pragma once
+// File names as a Windows program sees them, on a POSIX file system.
+//
+// Names inside the model are Windows-1252 bytes and may be written with "\"
+// (Delphi sources say `in 'Forms\Main.pas'`); the file system speaks UTF-8
+// and "/". Every function here takes and returns model names and converts at
+// the system call. A name that does not exist as written is found the way
+// Windows finds it: without regard to ASCII letter case, folder by folder.
+// When a name exists in several letter cases, the exact spelling wins, else
+// the first in the order of ListeFichiers (upper-cased names, byte order).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmap {
+
+// "\" becomes "/".
+std::string SeparateursUnix(std::string_view nom);
+
+// Full-path expansion: nom made absolute against the current directory, with
+// "." and ".." folded and repeated or trailing "/" removed (the root stays
+// "/"). Links are not resolved and nothing needs to exist.
+std::string ExpandeChemin(std::string_view nom);
+
+// The process's current directory (a model name).
+std::string RepertoireCourant();
+// Makes dir the current directory; false when that fails.
+bool ChangeRepertoireCourant(const std::string& dir);
+
+// The name under which an existing file (anything but a folder) is found,
+// spelt as on disk, in the same relative or absolute form as nom; empty when
+// there is none.
+std::string TrouveFichier(std::string_view nom);
+inline bool FichierExiste(std::string_view nom) { return !TrouveFichier(nom).empty(); }
+
+// The same for a folder.
+std::string TrouveRepertoire(std::string_view nom);
+
+// Names (not paths) of the files of dir whose extension is ext, compared
+// without regard to case, in the order Windows lists them: by upper-cased
+// name, byte by byte. Empty when dir cannot be listed.
+std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ext);
+
+// The name as the operating system wants it (UTF-8, "/").
+std::string NomSysteme(std::string_view nom);
+
+}  // namespace quillmap
