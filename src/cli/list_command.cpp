@@ -1,1 +1,78 @@
-// placeholder
+#include "cli/list_command.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/cli_hooks.h"
+#include "cli/project_json.h"
+#include "model/file_array.h"
+#include "model/project_load.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "settings/basic_units.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+
+namespace quillmap {
+
+namespace {
+
+bool DejaListee(const std::string& nom) {
+  const TParametres& p = Parametres();
+  for (int i = 1; i <= p.NbUnitesDeBase; ++i) {
+    if (p.ListeUnitesDeBase[i] == nom) return true;
+  }
+  return false;
+}
+
+// Everything the command line adds before the first build: the locations it
+// names (already absolute, since the current directory has changed by now)
+// and its basic units.
+void AjouteOptions(const std::vector<std::string>& localisations, const std::vector<std::string>& unites) {
+  ChargeLocalisations();
+  for (const std::string& dir : localisations) {
+    if (TrouveRepertoire(dir).empty()) Avertissement("Location " + dir + " is not a folder; it holds no unit.");
+    AjouteLocalisation(-1, dir, false);
+  }
+  for (const std::string& nom : unites) {
+    if (!DejaListee(nom)) AjouteUniteDeBase(nom);
+  }
+}
+
+}  // namespace
+
+int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
+  if (!options.config.empty()) setenv("QUILLMAP_CONFIG_DIR", options.config.c_str(), 1);
+  CliHooks hooks(err, options.verbeux, terminal);
+  Hooks* precedents = InstallHooks(&hooks);
+  struct Restaure {
+    Hooks* h;
+    ~Restaure() { InstallHooks(h); }
+  } restaure{precedents};
+
+  std::string demande = ExpandeChemin(Utf8ToCp1252(options.fichier));
+  std::string fichier = TrouveFichier(demande);
+  if (fichier.empty()) {
+    bool dossier = !TrouveRepertoire(demande).empty();
+    err << "quillmap-cli: " << options.fichier << (dossier ? ": is a folder, not a project or unit file\n"
+                                                           : ": no such file\n");
+    return 1;
+  }
+  std::vector<std::string> localisations;
+  for (const std::string& l : options.localisations) localisations.push_back(ExpandeChemin(Utf8ToCp1252(l)));
+  std::vector<std::string> unites;
+  for (const std::string& b : options.unites_de_base) unites.push_back(Utf8ToCp1252(b));
+
+  ReinitialiseParametres();
+  ChargeParametres();
+  LectureSeule(true);
+  bool redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites); });
+  out << ProjetEnJson(fichier, redemarre).dump(2) << '\n';
+  out.flush();
+  LibereProjet();
+  return out ? 0 : 1;
+}
+
+}  // namespace quillmap

@@ -1,1 +1,81 @@
-// placeholder
+#include "cli/project_json.h"
+
+#include "model/file.h"
+#include "model/file_array.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+
+namespace quillmap {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string U(const std::string& s) { return Cp1252ToUtf8(s); }
+
+std::string TexteCouleur(TColor c) { return CouleurEnTexte(c); }
+
+Json Localisations() {
+  Json liste = Json::array();
+  const TParametres& p = Parametres();
+  for (int i = 0; i < p.NbLocalisations; ++i) {
+    const TLocation& loc = *p.ListeLocalisations[i];
+    Json fichiers = Json::array();
+    Json utilises = Json::array();
+    for (const TEntreeDir& e : loc.Dir) {
+      fichiers.push_back(U(e.Nom));
+      if (e.Unite) utilises.push_back(U(e.Nom));
+    }
+    liste.push_back(Json{{"index", i},
+                         {"path", U(loc.Chemin)},
+                         {"active", loc.ActiveLocalisation},
+                         {"basic", loc.BaseLocalisation},
+                         {"implicit", loc.Implicite},
+                         {"color", TexteCouleur(loc.Couleur)},
+                         {"files", std::move(fichiers)},
+                         {"used", std::move(utilises)}});
+  }
+  return liste;
+}
+
+Json Noms(const TFileArray* liste) {
+  Json noms = Json::array();
+  if (!liste) return noms;
+  for (uint16_t i = 0; i < liste->Nombre; ++i) {
+    if (liste->Elements[i]) noms.push_back(U(liste->Elements[i]->Nom));
+  }
+  return noms;
+}
+
+Json Unites() {
+  Json unites = Json::array();
+  if (!Fichiers) return unites;
+  for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
+    const TFile* f = Fichiers->Elements[i];
+    if (!f) continue;
+    unites.push_back(Json{{"index", i},
+                          {"name", U(f->Nom)},
+                          {"location", f->Localisation},
+                          {"basicIndex", f->IndexBase},
+                          {"level", f->Niveau},
+                          {"isUnit", f->EstUnite},
+                          {"found", f->Trouve},
+                          {"file", f->NomComplet.empty() ? std::string() : U(ExpandeChemin(f->NomComplet))},
+                          {"interface", Noms(f->ListeInterface.get())},
+                          {"implementation", Noms(f->ListeImplementation.get())}});
+  }
+  return unites;
+}
+
+}  // namespace
+
+Json ProjetEnJson(const std::string& fichier, bool redemarre) {
+  return Json{{"file", U(fichier)},
+              {"restarted", redemarre},
+              {"locations", Localisations()},
+              {"units", Unites()}};
+}
+
+}  // namespace quillmap
