@@ -1,1 +1,829 @@
-// placeholder
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "platform/config_dir.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+
+namespace quillmap {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A hive in memory.
+
+enum class ValueKind { Text, Dword, Raw };
+
+struct HiveValue {
+  std::string name;
+  ValueKind kind = ValueKind::Text;
+  std::string text;  // Text: the string; Raw: what follows "=" in the file
+  uint32_t dword = 0;
+};
+
+struct HiveKey {
+  std::string path;  // as first written, relative to the root; "" is the root
+  std::vector<HiveValue> values;
+
+  const HiveValue* Find(std::string_view name) const {
+    for (const HiveValue& v : values) {
+      if (EgauxSansCasse(v.name, name)) return &v;
+    }
+    return nullptr;
+  }
+  HiveValue* Find(std::string_view name) {
+    return const_cast<HiveValue*>(std::as_const(*this).Find(name));
+  }
+  // Returns whether anything changed.
+  bool Set(HiveValue value) {
+    HiveValue* old = Find(value.name);
+    if (old == nullptr) {
+      values.push_back(std::move(value));
+      return true;
+    }
+    if (old->kind == value.kind && old->text == value.text && old->dword == value.dword) return false;
+    value.name = old->name;
+    *old = std::move(value);
+    return true;
+  }
+  bool Remove(std::string_view name) {
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      if (EgauxSansCasse(it->name, name)) {
+        values.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+// Keys are filed by their upper-cased path, so that the subkeys of a key are
+// one run of entries: those that begin with its path and a "\".
+class Hive {
+ public:
+  const HiveKey* Find(std::string_view path) const {
+    auto it = keys_.find(MajusculesAscii(path));
+    return it == keys_.end() ? nullptr : &it->second;
+  }
+  HiveKey* Find(std::string_view path) { return const_cast<HiveKey*>(std::as_const(*this).Find(path)); }
+  bool Exists(std::string_view path) const { return path.empty() || Find(path); }
+
+  // Creates the key and the parents it lacks; the names already there keep
+  // their letter case.
+  HiveKey& Create(std::string_view path, bool* created = nullptr) {
+    std::string stored;
+    HiveKey* key = nullptr;
+    if (path.empty()) return Entry("", "", created);
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = std::min(path.find('\\', start), path.size());
+      std::string upper = MajusculesAscii(path.substr(0, end));
+      std::string_view name = path.substr(start, end - start);
+      key = &Entry(upper, stored.empty() ? std::string(name) : stored + "\\" + std::string(name), created);
+      stored = key->path;
+      start = end + 1;
+    }
+    return *key;
+  }
+
+  bool Erase(std::string_view path) {
+    std::string upper = MajusculesAscii(path);
+    if (path.empty() || keys_.erase(upper) == 0) return false;
+    std::string prefix = upper + "\\";
+    auto first = keys_.lower_bound(prefix);
+    auto last = first;
+    while (last != keys_.end() && last->first.starts_with(prefix)) ++last;
+    keys_.erase(first, last);
+    return true;
+  }
+
+  std::vector<std::string> Children(std::string_view path) const {
+    std::string prefix = path.empty() ? std::string() : MajusculesAscii(path) + "\\";
+    std::vector<std::string> names;
+    for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix); ++it) {
+      std::string_view rest = std::string_view(it->first).substr(prefix.size());
+      if (!rest.empty() && rest.find('\\') == std::string_view::npos) {
+        names.push_back(it->second.path.substr(it->second.path.size() - rest.size()));
+      }
+    }
+    return names;
+  }
+
+  const std::map<std::string, HiveKey>& Keys() const { return keys_; }
+
+ private:
+  HiveKey& Entry(const std::string& upper, const std::string& path, bool* created) {
+    auto [it, inserted] = keys_.try_emplace(upper);
+    if (inserted) {
+      it->second.path = path;
+      if (created) *created = true;
+    }
+    return it->second;
+  }
+
+  std::map<std::string, HiveKey> keys_;
+};
+
+// "a\\b\" -> "a\b": the form under which paths are kept and compared.
+std::string NormalisePath(std::string_view path) {
+  std::string out;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = std::min(path.find('\\', start), path.size());
+    if (end > start) {
+      if (!out.empty()) out += '\\';
+      out.append(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string JoinPath(const std::string& key, const std::string& sub) {
+  return NormalisePath(key + "\\" + sub);
+}
+
+// A name holding a line break would split its line of the file.
+void CheckName(std::string_view name) {
+  if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    throw std::invalid_argument("A registry name cannot hold a line break: " + Cp1252ToUtf8(name));
+  }
+}
+
+const char* RootName(RootKey root) {
+  return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+// ---------------------------------------------------------------------------
+// The REGEDIT4 text, read and written.
+
+constexpr std::string_view kEnTete = "REGEDIT4";
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool OnlyBlanks(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::string_view TrimLeft(std::string_view s) {
+  size_t i = s.find_first_not_of(" \t");
+  return i == std::string_view::npos ? std::string_view() : s.substr(i);
+}
+
+// Reads the quoted text that begins at s[pos]; sets pos after its closing
+// quote. nullopt when the closing quote is missing.
+std::optional<std::string> ReadQuoted(std::string_view s, size_t& pos) {
+  std::string out;
+  for (size_t i = pos + 1; i < s.size(); ++i) {
+    if (s[i] == '"') {
+      pos = i + 1;
+      return out;
+    }
+    if (s[i] == '\\' && ++i == s.size()) break;
+    out += s[i];
+  }
+  return std::nullopt;
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Exactly eight digits, as written: a dword cut short is dropped, not misread.
+std::optional<uint32_t> ParseDword(std::string_view s) {
+  s = s.substr(0, s.find_last_not_of(" \t") + 1);
+  if (s.size() != 8) return std::nullopt;
+  uint32_t v = 0;
+  for (char c : s) {
+    int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    v = v * 16 + uint32_t(d);
+  }
+  return v;
+}
+
+// The bytes of "hex(1):41,42,00" and the like; nullopt when not such a list.
+std::optional<std::string> HexBytes(std::string_view raw) {
+  size_t colon = raw.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string out;
+  std::string_view rest = raw.substr(colon + 1);
+  while (!(rest = TrimLeft(rest)).empty()) {
+    if (rest.size() < 2 || HexDigit(rest[0]) < 0 || HexDigit(rest[1]) < 0) return std::nullopt;
+    out += char(HexDigit(rest[0]) * 16 + HexDigit(rest[1]));
+    rest = TrimLeft(rest.substr(2));
+    if (!rest.empty() && rest[0] != ',') return std::nullopt;
+    if (!rest.empty()) rest.remove_prefix(1);
+  }
+  // The terminating NUL is always written: without it the line was cut short.
+  if (out.empty() || out.back() != '\0') return std::nullopt;
+  while (!out.empty() && out.back() == '\0') out.pop_back();
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EgauxSansCasse(s.substr(0, prefix.size()), prefix);
+}
+
+// What follows "=" on a value line; nullopt when it cannot be understood.
+std::optional<HiveValue> ParseData(std::string_view data) {
+  HiveValue v;
+  if (!data.empty() && data[0] == '"') {
+    size_t pos = 0;
+    std::optional<std::string> text = ReadQuoted(data, pos);
+    if (!text || !OnlyBlanks(data.substr(pos))) return std::nullopt;
+    v.text = std::move(*text);
+    return v;
+  }
+  if (StartsWithNoCase(data, "dword:")) {
+    std::optional<uint32_t> d = ParseDword(data.substr(6));
+    if (!d) return std::nullopt;
+    v.kind = ValueKind::Dword;
+    v.dword = *d;
+    return v;
+  }
+  if (StartsWithNoCase(data, "hex") && data.find(':') != std::string_view::npos) {
+    v.kind = ValueKind::Raw;
+    v.text = std::string(data.substr(0, data.find_last_not_of(" \t") + 1));
+    return v;
+  }
+  return std::nullopt;
+}
+
+// A value line: "Name"=data or @=data.
+std::optional<HiveValue> ParseValueLine(std::string_view line) {
+  size_t pos = 1;
+  std::string name;
+  if (line[0] == '"') {
+    pos = 0;
+    std::optional<std::string> quoted = ReadQuoted(line, pos);
+    if (!quoted) return std::nullopt;
+    name = std::move(*quoted);
+  }
+  std::string_view rest = TrimLeft(line.substr(pos));
+  if (rest.empty() || rest[0] != '=') return std::nullopt;
+  std::optional<HiveValue> v = ParseData(TrimLeft(rest.substr(1)));
+  if (v) v->name = std::move(name);
+  return v;
+}
+
+// A key line: [HKEY_CURRENT_USER\path]. nullopt for another root, a deletion
+// ("[-...]") or a line cut before its "]": the values under it are then
+// dropped rather than filed under the wrong key.
+std::optional<std::string> ParseKeyLine(std::string_view line, RootKey root) {
+  size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view inner = line.substr(1, close - 1);
+  std::string_view root_name = inner.substr(0, inner.find('\\'));
+  if (!EgauxSansCasse(root_name, RootName(root))) return std::nullopt;
+  return NormalisePath(inner.substr(root_name.size()));
+}
+
+// Lines end at LF, CR or NUL: a run of NUL bytes left by a crash then stands
+// apart from the lines around it.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = std::min(text.find_first_of(std::string_view("\n\r\0", 3), start), text.size());
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool IsHexContinuation(std::string_view line) {
+  return !line.empty() && line.find_first_not_of("0123456789abcdefABCDEF, \t\\") == std::string_view::npos;
+}
+
+// Long "hex:" data goes on over the next lines, each but the last ending in
+// "\", as the registry editor writes it.
+void JoinContinuation(HiveValue& v, const std::vector<std::string_view>& lines, size_t& i) {
+  while (v.kind == ValueKind::Raw && v.text.ends_with('\\') && i + 1 < lines.size() &&
+         IsHexContinuation(TrimLeft(lines[i + 1]))) {
+    v.text.pop_back();
+    v.text += TrimLeft(lines[++i]);
+    v.text.erase(v.text.find_last_not_of(" \t") + 1);
+  }
+}
+
+Hive ParseHive(const std::string& file, RootKey root) {
+  Hive hive;
+  HiveKey* current = nullptr;
+  std::string text = Utf8ToCp1252(file);
+  std::vector<std::string_view> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view l = TrimLeft(lines[i]);
+    if (l.empty()) continue;
+    if (l[0] == '[') {
+      std::optional<std::string> path = ParseKeyLine(l, root);
+      current = path ? &hive.Create(*path) : nullptr;
+    } else if ((l[0] == '"' || l[0] == '@') && current != nullptr) {
+      if (std::optional<HiveValue> v = ParseValueLine(l)) {
+        JoinContinuation(*v, lines, i);
+        current->Set(std::move(*v));
+      }
+    }
+  }
+  return hive;
+}
+
+std::string HexText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "hex(1):";
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+    out += ',';
+  }
+  return out + "00";
+}
+
+std::string DataText(const HiveValue& v) {
+  switch (v.kind) {
+    case ValueKind::Dword: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
+      return buf;
+    }
+    case ValueKind::Raw:
+      return v.text;
+    case ValueKind::Text:
+      break;
+  }
+  // A line break cannot stand inside quotes: such a string goes as its bytes.
+  if (v.text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return HexText(v.text);
+  return Quoted(v.text);
+}
+
+std::string SerialiseHive(const Hive& hive, RootKey root) {
+  std::string out = std::string(kEnTete) + "\n\n";
+  for (const auto& [upper, key] : hive.Keys()) {
+    out += "[";
+    out += RootName(root);
+    if (!key.path.empty()) out += "\\" + key.path;
+    out += "]\n";
+    for (const HiveValue& v : key.values) {
+      out += (v.name.empty() ? std::string("@") : Quoted(v.name)) + "=" + DataText(v) + "\n";
+    }
+    out += "\n";
+  }
+  return Cp1252ToUtf8(out);
+}
+
+// ---------------------------------------------------------------------------
+// The hive file on disk.
+
+struct FileId {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+
+  static FileId Of(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const FileId& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+FileId StatFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? FileId::Of(st) : FileId{};
+}
+
+// Reads the whole file; returns 0, or the errno of the failure (ENOENT when
+// the file does not exist).
+int ReadWholeFile(const std::string& path, std::string& out, FileId& id) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (err == 0) id = FileId::Of(st);
+  out.clear();
+  char buf[65536];
+  while (err == 0) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, size_t(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  ::close(fd);
+  return err;
+}
+
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw IoError(SystemErrorMessage("Cannot open the lock file", path, errno));
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd_);
+      throw IoError(SystemErrorMessage("Cannot lock", path, err));
+    }
+  }
+  ~FileLock() { ::close(fd_); }  // closing releases the lock
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+void CreateFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw IoError(SystemErrorMessage("Cannot create the folder", dir, ec.value()));
+}
+
+// Writes text to "<path>.tmp.<pid>", syncs it and renames it over path. On
+// failure the temporary is removed and path is left as it was.
+void ReplaceFile(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp." + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int err = fd < 0 ? errno : 0;
+  for (size_t done = 0; err == 0 && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n >= 0) {
+      done += size_t(n);
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    if (fd >= 0) ::unlink(tmp.c_str());
+    throw IoError(SystemErrorMessage("Cannot write", path, err));
+  }
+  // The rename itself lasts only once the folder is synced too.
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// The hive of one root as this process last read it. Read() checks the file
+// with one stat() and parses it again only when it changed.
+class HiveFile {
+ public:
+  HiveFile(std::string path, RootKey root) : path_(std::move(path)), root_(root) {}
+
+  const Hive& Read() {
+    if (pending_) return *pending_;
+    FileId now = StatFile(path_);
+    if (valid_ && now == id_) return hive_;
+    std::string bytes;
+    FileId id;
+    int err = ReadWholeFile(path_, bytes, id);
+    hive_ = err == 0 ? ParseHive(bytes, root_) : Hive();
+    id_ = err == 0 ? id : now;
+    valid_ = true;
+    return hive_;
+  }
+
+  // Applies change to the hive as it is on disk, under the lock, and writes
+  // the result when change reports that it changed something.
+  void Change(const std::function<bool(Hive&)>& change) {
+    if (depth_ > 0) {
+      if (!pending_) {
+        lock_ = Lock();
+        pending_ = std::make_unique<Hive>(LoadLocked());
+      }
+      dirty_ = change(*pending_) || dirty_;
+      return;
+    }
+    std::unique_ptr<FileLock> lock = Lock();
+    Hive hive = LoadLocked();
+    if (change(hive)) Store(std::move(hive));
+  }
+
+  void BeginUpdate() { ++depth_; }
+  void CommitUpdate() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    std::unique_ptr<Hive> pending = std::move(pending_);
+    std::unique_ptr<FileLock> lock = std::move(lock_);
+    bool dirty = std::exchange(dirty_, false);
+    if (pending && dirty) Store(std::move(*pending));
+  }
+  void AbandonUpdate() {
+    depth_ = 0;
+    pending_.reset();
+    lock_.reset();
+    dirty_ = false;
+  }
+
+ private:
+  std::unique_ptr<FileLock> Lock() {
+    CreateFolder(std::filesystem::path(path_).parent_path().string());
+    return std::make_unique<FileLock>(path_ + ".lock");
+  }
+
+  // Under the lock a hive that cannot be read is an error: writing over it
+  // would lose what it holds.
+  Hive LoadLocked() {
+    std::string bytes;
+    FileId id;
+    int err = ReadWholeFile(path_, bytes, id);
+    if (err == ENOENT) return Hive();
+    if (err != 0) throw IoError(SystemErrorMessage("Cannot read", path_, err));
+    return ParseHive(bytes, root_);
+  }
+
+  void Store(Hive hive) {
+    valid_ = false;
+    ReplaceFile(path_, SerialiseHive(hive, root_));
+    // We hold the lock, so what is on disk now is what we wrote.
+    hive_ = std::move(hive);
+    id_ = StatFile(path_);
+    valid_ = true;
+  }
+
+  std::string path_;
+  RootKey root_;
+  Hive hive_;
+  FileId id_;
+  bool valid_ = false;
+  int depth_ = 0;
+  std::unique_ptr<Hive> pending_;
+  std::unique_ptr<FileLock> lock_;
+  bool dirty_ = false;
+};
+
+// One HiveFile per hive path, so that every object of the process shares the
+// parsed hive; the path follows ConfigDir(), which tests move.
+HiveFile& HiveOf(const std::string& path, RootKey root) {
+  static std::map<std::string, std::unique_ptr<HiveFile>> hives;
+  std::unique_ptr<HiveFile>& h = hives[path];
+  if (!h) h = std::make_unique<HiveFile>(path, root);
+  return *h;
+}
+
+HiveFile& HiveOf(RootKey root) { return HiveOf(HivePath(root), root); }
+
+const HiveValue* FindValue(RootKey root, const std::string& key, const std::string& name) {
+  const HiveKey* k = HiveOf(root).Read().Find(key);
+  return k ? k->Find(name) : nullptr;
+}
+
+std::optional<std::string> TextOf(const HiveValue* v) {
+  if (v == nullptr || v->kind == ValueKind::Dword) return std::nullopt;
+  if (v->kind == ValueKind::Text) return v->text;
+  if (StartsWithNoCase(v->text, "hex(1):") || StartsWithNoCase(v->text, "hex(2):")) return HexBytes(v->text);
+  return std::nullopt;
+}
+
+void SetValue(RootKey root, const std::string& key, HiveValue value) {
+  CheckName(value.name);
+  CheckName(key);
+  HiveOf(root).Change([&](Hive& hive) {
+    bool created = false;
+    bool changed = hive.Create(key, &created).Set(value);
+    return changed || created;
+  });
+}
+
+bool RemoveValue(RootKey root, const std::string& key, const std::string& name) {
+  bool removed = false;
+  HiveOf(root).Change([&](Hive& hive) {
+    HiveKey* k = hive.Find(key);
+    removed = k != nullptr && k->Remove(name);
+    return removed;
+  });
+  return removed;
+}
+
+bool EraseKey(RootKey root, const std::string& key) {
+  bool erased = false;
+  HiveOf(root).Change([&](Hive& hive) { return erased = hive.Erase(key); });
+  return erased;
+}
+
+HiveValue MakeText(const std::string& name, const std::string& value) {
+  HiveValue v;
+  v.name = name;
+  v.text = value;
+  return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string HivePath(RootKey root) { return ConfigDir() + "/" + RootName(root) + ".reg"; }
+
+Registry::Registry(RootKey root) : root_(root) {}
+
+bool Registry::OpenKey(const std::string& key, bool create) {
+  std::string path = NormalisePath(key);
+  if (!HiveOf(root_).Read().Exists(path)) {
+    if (!create) return false;
+    CheckName(path);
+    HiveOf(root_).Change([&](Hive& hive) {
+      bool created = false;
+      hive.Create(path, &created);
+      return created;
+    });
+  }
+  current_ = path;
+  open_ = true;
+  return true;
+}
+
+void Registry::CloseKey() {
+  current_.clear();
+  open_ = false;
+}
+
+bool Registry::KeyExists(const std::string& key) const {
+  return HiveOf(root_).Read().Exists(NormalisePath(key));
+}
+
+bool Registry::DeleteKey(const std::string& key) { return EraseKey(root_, NormalisePath(key)); }
+
+bool Registry::ValueExists(const std::string& name) const {
+  return FindValue(root_, current_, name) != nullptr;
+}
+
+std::optional<std::string> Registry::ReadString(const std::string& name) const {
+  return TextOf(FindValue(root_, current_, name));
+}
+
+void Registry::WriteString(const std::string& name, const std::string& value) {
+  SetValue(root_, current_, MakeText(name, value));
+}
+
+std::optional<uint32_t> Registry::ReadInteger(const std::string& name) const {
+  const HiveValue* v = FindValue(root_, current_, name);
+  if (v == nullptr || v->kind != ValueKind::Dword) return std::nullopt;
+  return v->dword;
+}
+
+void Registry::WriteInteger(const std::string& name, uint32_t value) {
+  HiveValue v;
+  v.name = name;
+  v.kind = ValueKind::Dword;
+  v.dword = value;
+  SetValue(root_, current_, std::move(v));
+}
+
+bool Registry::DeleteValue(const std::string& name) { return RemoveValue(root_, current_, name); }
+
+bool Registry::RenameValue(const std::string& old_name, const std::string& new_name) {
+  CheckName(new_name);
+  bool renamed = false;
+  HiveOf(root_).Change([&](Hive& hive) {
+    HiveKey* key = hive.Find(current_);
+    HiveValue* v = key ? key->Find(old_name) : nullptr;
+    if (v == nullptr || (!EgauxSansCasse(old_name, new_name) && key->Find(new_name))) return false;
+    renamed = true;
+    if (v->name == new_name) return false;
+    v->name = new_name;
+    return true;
+  });
+  return renamed;
+}
+
+std::vector<std::string> Registry::GetValueNames() const {
+  std::vector<std::string> names;
+  if (const HiveKey* k = HiveOf(root_).Read().Find(current_)) {
+    for (const HiveValue& v : k->values) names.push_back(v.name);
+  }
+  return names;
+}
+
+std::vector<std::string> Registry::GetKeyNames() const { return HiveOf(root_).Read().Children(current_); }
+
+// ---------------------------------------------------------------------------
+
+RegIniFile::RegIniFile(RootKey root, const std::string& key) : root_(root), key_(NormalisePath(key)) {}
+
+std::string RegIniFile::SectionPath(const std::string& section) const { return JoinPath(key_, section); }
+
+std::string RegIniFile::ReadString(const std::string& section, const std::string& name,
+                                   const std::string& def) const {
+  return TextOf(FindValue(root_, SectionPath(section), name)).value_or(def);
+}
+
+void RegIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value) {
+  SetValue(root_, SectionPath(section), MakeText(name, value));
+}
+
+int32_t RegIniFile::ReadInteger(const std::string& section, const std::string& name, int32_t def) const {
+  const HiveValue* v = FindValue(root_, SectionPath(section), name);
+  if (v != nullptr && v->kind == ValueKind::Dword) return int32_t(v->dword);
+  std::optional<std::string> text = TextOf(v);
+  return text ? TexteEnEntier(*text).value_or(def) : def;
+}
+
+void RegIniFile::WriteInteger(const std::string& section, const std::string& name, int32_t value) {
+  WriteString(section, name, std::to_string(value));
+}
+
+bool RegIniFile::ReadBool(const std::string& section, const std::string& name, bool def) const {
+  return ReadInteger(section, name, def ? 1 : 0) != 0;
+}
+
+void RegIniFile::WriteBool(const std::string& section, const std::string& name, bool value) {
+  WriteString(section, name, value ? "1" : "0");
+}
+
+bool RegIniFile::SectionExists(const std::string& section) const {
+  return HiveOf(root_).Read().Exists(SectionPath(section));
+}
+
+void RegIniFile::EraseSection(const std::string& section) { EraseKey(root_, SectionPath(section)); }
+
+void RegIniFile::DeleteKey(const std::string& section, const std::string& name) {
+  RemoveValue(root_, SectionPath(section), name);
+}
+
+// ---------------------------------------------------------------------------
+
+HiveUpdate::HiveUpdate(RootKey root) : root_(root), path_(HivePath(root)) {
+  HiveOf(path_, root_).BeginUpdate();
+}
+
+HiveUpdate::~HiveUpdate() {
+  if (!done_) HiveOf(path_, root_).AbandonUpdate();
+}
+
+void HiveUpdate::Commit() {
+  if (done_) return;
+  HiveFile& hive = HiveOf(path_, root_);
+  done_ = true;
+  try {
+    hive.CommitUpdate();
+  } catch (...) {
+    hive.AbandonUpdate();
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+std::optional<int32_t> TexteEnEntier(const std::string& s) {
+  size_t i = s.find_first_not_of(' ');
+  if (i == std::string::npos) return std::nullopt;
+  bool negatif = s[i] == '-';
+  if (negatif) ++i;
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    i += 1;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == s.size()) return std::nullopt;
+  // Decimal fits 32 signed bits; hex may fill all 32 bits, read as signed.
+  uint64_t limite = base == 16 ? 0xFFFFFFFFull : negatif ? 0x80000000ull : 0x7FFFFFFFull;
+  uint64_t v = 0;
+  for (; i < s.size(); ++i) {
+    int d = HexDigit(s[i]);
+    if (d < 0 || d >= base) return std::nullopt;
+    v = v * uint64_t(base) + uint64_t(d);
+    if (v > limite) return std::nullopt;
+  }
+  uint32_t bits = uint32_t(v);
+  if (negatif) bits = 0u - bits;
+  return int32_t(bits);
+}
+
+}  // namespace quillmap
