@@ -1,0 +1,695 @@
+#!/usr/bin/env python3
+"""Writes a large, realistic Delphi project for the benchmarks.
+
+The project is a layered business application: low layers hold types,
+constants and helpers, middle layers data access and services, the top layer
+the forms that the program file names. Every unit uses units of lower layers
+in its interface and, for most units, in its implementation; a few units of
+lower layers use a unit above them from their implementation, which closes a
+cycle the way real code does. The standard library units are named but never
+written: the benchmark passes them as basic units.
+
+The unit table of the project holds exactly --units entries: the program,
+the project's units and the basic units. Everything is drawn from one seeded
+generator, so a seed always gives the same bytes.
+
+Usage: generate_project.py OUTDIR [--units 1000] [--folders 10] [--seed 1]
+"""
+
+import argparse
+import math
+import os
+import random
+import sys
+from dataclasses import dataclass, field
+
+BASIC_UNITS = ("SysUtils", "Classes", "Windows", "Messages", "Graphics",
+               "Controls", "Forms", "Dialogs", "Variants", "StdCtrls")
+
+# What a form unit of the IDE's template starts with.
+FORM_TEMPLATE_USES = ("Windows", "Messages", "SysUtils", "Variants", "Classes",
+                      "Graphics", "Controls", "Forms", "Dialogs", "StdCtrls")
+
+PROGRAM_NAME = "BenchProject"
+
+LAYER_COUNT = 8
+LAYER_WEIGHTS = (6, 9, 12, 15, 16, 15, 13, 14)
+LAYER_ROLES = (
+    ("Types", "Consts", "Intf", "Defs", "Errors", "Resources"),
+    ("Utils", "Helpers", "Format", "Convert", "Validation"),
+    ("Data", "Storage", "Dao", "Sql", "Cache"),
+    ("Model", "Entity", "List", "Rules", "Items"),
+    ("Service", "Manager", "Engine", "Calc", "Processor"),
+    ("Controller", "Actions", "Commands", "Presenter"),
+    ("Frame", "View", "Panel", "Dlg"),
+    ("Form", "Wizard", "Editor", "Browser", "Main"),
+)
+LAYER_BASIC_USES = (
+    ("SysUtils", "Classes"),
+    ("SysUtils", "Classes", "Windows"),
+    ("SysUtils", "Classes", "Variants", "Windows"),
+    ("SysUtils", "Classes", "Variants"),
+    ("SysUtils", "Classes", "Windows", "Messages"),
+    ("SysUtils", "Classes", "Controls", "Forms"),
+    ("Windows", "Messages", "SysUtils", "Classes", "Graphics", "Controls",
+     "Forms", "StdCtrls"),
+    FORM_TEMPLATE_USES,
+)
+
+DOMAINS = (
+    "Customer", "Invoice", "Order", "Stock", "Ledger", "Payment", "Tax",
+    "Shipping", "Supplier", "Product", "Price", "Discount", "Contract",
+    "Employee", "Payroll", "Account", "Budget", "Warehouse", "Delivery",
+    "Report", "Audit", "Currency", "Bank", "Vendor", "Quote", "Refund",
+    "Asset", "Project", "Task", "Calendar", "Document", "Archive", "Mail",
+    "Print", "Barcode", "Session", "User", "Role", "Permission", "Config",
+    "Log", "Sync", "Query", "Batch", "Schedule", "Alert", "Dashboard",
+    "Chart", "Search", "Address", "Contact", "Region", "Branch", "Vehicle",
+    "Route", "Fuel", "Maintenance", "Inspection", "Claim", "Policy",
+    "Premium", "Member", "Loan", "Interest", "Journal", "Voucher", "Receipt",
+    "Cash", "Till", "Shift", "Recipe", "Booking", "Room", "Guest", "Patient",
+    "Visit", "Sample", "Dose", "Tariff", "Meter", "Reading", "Ticket",
+)
+LAYER_NAME_PREFIXES = (("u", "", ""), ("u", "", ""), ("u", "", "Dm"),
+                       ("u", "", "Dm"), ("u", ""), ("u", ""), ("fr", "u", ""),
+                       ("Frm", "uFrm", "fm"))
+
+VERBS = ("Load", "Save", "Apply", "Check", "Build", "Find", "Update",
+         "Refresh", "Clear", "Validate", "Compute", "Post", "Cancel", "Open",
+         "Close", "Prepare", "Export", "Import", "Print", "Assign", "Reset",
+         "Merge", "Sort", "Lock", "Unlock", "Notify", "Fetch", "Store")
+NOUNS = ("Item", "Line", "Total", "Header", "Detail", "Entry", "Field",
+         "Value", "Status", "Summary", "Period", "Balance", "Amount", "Rate",
+         "Code", "Key", "Name", "Date", "Flags", "Options", "Filter", "Page",
+         "Row", "Column", "Count", "Limit", "Owner", "Source", "Target")
+TYPES = ("Integer", "string", "Boolean", "Double", "TDateTime", "Currency",
+         "Int64", "Cardinal", "Variant", "TStrings")
+COMPONENTS = (("btn", "TButton"), ("edt", "TEdit"), ("lbl", "TLabel"),
+              ("chk", "TCheckBox"), ("cbx", "TComboBox"), ("mem", "TMemo"),
+              ("lst", "TListBox"), ("grp", "TGroupBox"))
+DEFINES = ("DEBUG", "TRACE", "USE_CACHE", "MSWINDOWS", "LEGACY_DB", "DEMO")
+
+# Comments written by hand in old projects are not all in English.
+COMMENT_WORDS = (
+    "the", "value", "is", "kept", "until", "the", "next", "refresh", "because",
+    "the", "server", "may", "reject", "it", "see", "ticket", "old", "format",
+    "déjà", "vérifié", "par", "l'appelant", "ne", "pas", "modifier", "après",
+    "clôture", "Größe", "prüfen", "señal", "résumé", "cache", "locked",
+    "order", "matters", "here", "totals", "rounded", "per", "line",
+)
+MESSAGES = (
+    "Can''t save the record: %s", "The ''%s'' field is required",
+    "Don''t close the period twice", "Record %d of %d",
+    "Invalid date ''%s''", "Le montant doit être positif",
+    "Unknown status code %d", "Operation cancelled by the user",
+    "Connection lost, retrying", "Total: %.2f",
+)
+
+CRLF = "\r\n"
+
+
+# --- Plan of the project --------------------------------------------------
+
+@dataclass
+class UnitPlan:
+    name: str
+    domain: str
+    layer: int
+    folder: int
+    file_name: str
+    interface_uses: list = field(default_factory=list)
+    implementation_uses: list = None   # None: no implementation clause
+    target_size: int = 0
+
+    @property
+    def is_form(self):
+        return self.layer == LAYER_COUNT - 1
+
+    def path(self, outdir):
+        return os.path.join(outdir, "src", f"f{self.folder}", self.file_name)
+
+
+def layer_sizes(total):
+    weight_sum = sum(LAYER_WEIGHTS)
+    sizes = [total * w // weight_sum for w in LAYER_WEIGHTS]
+    sizes[-1] += total - sum(sizes)
+    return sizes
+
+
+def make_unit_name(rng, layer, domain, taken):
+    role = rng.choice(LAYER_ROLES[layer])
+    prefix = rng.choice(LAYER_NAME_PREFIXES[layer])
+    others = [d for d in DOMAINS if d != domain]
+    for attempt in range(100):
+        middle = domain if attempt == 0 else domain + rng.choice(others)
+        name = prefix + middle + role
+        if name.upper() not in taken:
+            taken.add(name.upper())
+            return name
+    raise RuntimeError("no free unit name left for " + domain)
+
+
+def plan_units(rng, count, folders):
+    """Names, layers and folders. A domain mostly lives in one folder."""
+    domain_folder = {d: rng.randrange(folders) for d in DOMAINS}
+    taken = {b.upper() for b in BASIC_UNITS} | {PROGRAM_NAME.upper()}
+    units = []
+    for layer, size in enumerate(layer_sizes(count)):
+        for _ in range(size):
+            domain = rng.choice(DOMAINS)
+            folder = (domain_folder[domain] if rng.random() < 0.8
+                      else rng.randrange(folders))
+            name = make_unit_name(rng, layer, domain, taken)
+            # A few files were saved with a lower-case name on disk.
+            file_name = (name.lower() if rng.random() < 0.03 else name) + ".pas"
+            units.append(UnitPlan(name, domain, layer, folder, file_name))
+    return units
+
+
+def pick_lower_units(rng, unit, by_layer, count, exclude):
+    """Units of lower layers, preferring the unit's own domain and the
+    layers just below it."""
+    chosen = []
+    for _ in range(count * 4):
+        if len(chosen) == count:
+            break
+        gap = min(unit.layer, 1 + int(rng.expovariate(0.8)))
+        pool = by_layer[unit.layer - gap]
+        same_domain = [u for u in pool if u.domain == unit.domain]
+        candidate = rng.choice(same_domain if same_domain and rng.random() < 0.4
+                               else pool)
+        if candidate.name not in exclude and candidate.name not in chosen:
+            chosen.append(candidate.name)
+    return chosen
+
+
+def basic_uses(rng, layer):
+    names = LAYER_BASIC_USES[layer]
+    if layer == LAYER_COUNT - 1:
+        return list(names)
+    return [n for i, n in enumerate(names) if i == 0 or rng.random() < 0.6]
+
+
+def plan_dependencies(rng, units, by_layer):
+    for unit in units:
+        unit.interface_uses = basic_uses(rng, unit.layer)
+        if unit.layer > 0:
+            unit.interface_uses += pick_lower_units(
+                rng, unit, by_layer, rng.randint(1, 6), unit.interface_uses)
+        if rng.random() < 0.7:
+            unit.implementation_uses = implementation_basics(rng, unit)
+            if unit.layer > 0:
+                taken = unit.interface_uses + unit.implementation_uses
+                unit.implementation_uses += pick_lower_units(
+                    rng, unit, by_layer, rng.randint(0, 5), taken)
+
+
+def implementation_basics(rng, unit):
+    candidates = [b for b in ("SysUtils", "Variants", "Windows", "Dialogs")
+                  if b not in unit.interface_uses]
+    return [b for b in candidates if rng.random() < 0.4]
+
+
+def add_implementation_use(unit, name):
+    if unit.implementation_uses is None:
+        unit.implementation_uses = []
+    if name not in unit.implementation_uses and name not in unit.interface_uses:
+        unit.implementation_uses.append(name)
+
+
+def add_cycles(rng, units, by_name, count):
+    """A unit B used by A's interface uses A back from its implementation."""
+    candidates = [u for u in units if 0 < u.layer < LAYER_COUNT - 1]
+    added = 0
+    while added < count:
+        a = rng.choice(candidates)
+        lower = [n for n in a.interface_uses if n in by_name]
+        if lower:
+            add_implementation_use(by_name[rng.choice(lower)], a.name)
+            added += 1
+
+
+def make_all_reachable(rng, units, by_layer, by_name):
+    """Every unit below the top layer gets a user one layer up, so that the
+    program's clause, which names the top layer, reaches every unit."""
+    used = set()
+    for unit in units:
+        for name in unit.interface_uses + (unit.implementation_uses or []):
+            if name in by_name and by_name[name].layer < unit.layer:
+                used.add(name)
+    for layer in range(LAYER_COUNT - 2, -1, -1):
+        for unit in by_layer[layer]:
+            if unit.name not in used:
+                add_implementation_use(rng.choice(by_layer[layer + 1]), unit.name)
+
+
+def complete_implementation_clauses(units, by_layer):
+    """A clause that came out empty still names something, as no one writes
+    an empty one: a basic unit the interface lacks, else a lower unit."""
+    for unit in units:
+        if unit.implementation_uses == []:
+            spare = [b for b in BASIC_UNITS if b not in unit.interface_uses]
+            unit.implementation_uses.append(spare[0] if spare else
+                                            by_layer[unit.layer - 1][0].name)
+
+
+def plan_sizes(rng, units):
+    """Log-normal around 15 KB, kept between 3 KB and 80 KB."""
+    for unit in units:
+        size = rng.lognormvariate(math.log(15000), 0.7)
+        unit.target_size = int(min(80000, max(3000, size)))
+
+
+def plan_project(args):
+    rng = random.Random(args.seed)
+    count = args.units - 1 - len(BASIC_UNITS)
+    if count < 4 * LAYER_COUNT:
+        sys.exit(f"--units must be at least {4 * LAYER_COUNT + 1 + len(BASIC_UNITS)}")
+    units = plan_units(rng, count, args.folders)
+    by_layer = [[u for u in units if u.layer == k] for k in range(LAYER_COUNT)]
+    by_name = {u.name: u for u in units}
+    plan_dependencies(rng, units, by_layer)
+    add_cycles(rng, units, by_name, max(2, count // 100))
+    make_all_reachable(rng, units, by_layer, by_name)
+    complete_implementation_clauses(units, by_layer)
+    plan_sizes(rng, units)
+    return units, by_layer
+
+
+# --- Pascal text ------------------------------------------------------------
+
+class PascalText:
+    """Source text of one unit, built line by line."""
+
+    def __init__(self, rng, seed):
+        self.rng = rng
+        self.seed = seed
+        self.lines = []
+        self.size = 0
+
+    def add(self, line=""):
+        self.lines.append(line)
+        self.size += len(line) + 2
+
+    def text(self):
+        return CRLF.join(self.lines) + CRLF
+
+    def words(self, low, high):
+        return " ".join(self.rng.choice(COMMENT_WORDS)
+                        for _ in range(self.rng.randint(low, high)))
+
+    def ident(self):
+        return self.rng.choice(VERBS) + self.rng.choice(NOUNS)
+
+    def message(self):
+        return "'" + self.rng.choice(MESSAGES) + "'"
+
+
+def write_header_comment(out, unit):
+    rng = out.rng
+    style = rng.randrange(3)
+    body = [f"Unit {unit.name}: {unit.domain.lower()} "
+            f"{LAYER_ROLES[unit.layer][0].lower()} of the application.",
+            f"Copyright (c) {rng.randint(1998, 2012)} The Office Software Team.",
+            out.words(6, 14)]
+    if style == 0:
+        out.add("{ " + body[0])
+        for line in body[1:]:
+            out.add("  " + line)
+        out.add("}")
+    elif style == 1:
+        out.add("(* " + body[0])
+        for line in body[1:]:
+            out.add("   " + line)
+        out.add("*)")
+    else:
+        for line in body:
+            out.add("// " + line)
+
+
+def uses_items(out, names):
+    """Clause items, with some names in conditional blocks: both branches of
+    an {$IFDEF} name a unit, as real code switching implementations does.
+    The last name stays outside any block, so that the clause ends the same
+    way whatever is defined."""
+    rng = out.rng
+    items = [n + "," for n in names]
+    if len(items) >= 3 and rng.random() < 0.25:
+        i = rng.randrange(len(items) - 2)
+        items[i] = "{$IFDEF " + rng.choice(DEFINES) + "} " + items[i]
+        items[i + 1] = "{$ELSE} " + items[i + 1] + " {$ENDIF}"
+    elif "Windows," in items[:-1] and rng.random() < 0.3:
+        i = items.index("Windows,")
+        items[i] = "{$IFDEF MSWINDOWS} Windows, {$ENDIF}"
+    if rng.random() < 0.05:
+        items[0] = items[0].lower()
+    items[-1] = items[-1][:-1] + ";"
+    return items
+
+
+def write_uses(out, names):
+    if not names:
+        return
+    out.add("uses")
+    line = " "
+    for item in uses_items(out, names):
+        if len(line) + len(item) + 1 > 78:
+            out.add(line.rstrip())
+            line = " "
+        line += " " + item
+    out.add(line.rstrip())
+    out.add()
+
+
+# --- Routines ---------------------------------------------------------------
+
+@dataclass
+class Routine:
+    kind: str            # "procedure", "function", "constructor", "destructor"
+    owner: str           # class name, or "" for a unit-level routine
+    name: str
+    params: str
+    result: str = ""
+    directive: str = ""
+    body: list = field(default_factory=list)
+
+    def heading(self, qualified):
+        name = f"{self.owner}.{self.name}" if qualified and self.owner else self.name
+        text = f"{self.kind} {name}{self.params}"
+        if self.result:
+            text += ": " + self.result
+        return text + ";"
+
+
+def class_name(unit):
+    base = unit.name[1:] if unit.name.startswith("u") else unit.name
+    return "T" + base
+
+
+def exported_routines(seed, unit):
+    """Unit-level routines a unit offers; other units call them by name."""
+    rng = random.Random(f"{seed}/exports/{unit.name}")
+    names = []
+    for _ in range(rng.randint(1, 3)):
+        names.append(rng.choice(VERBS) + unit.domain + rng.choice(NOUNS))
+    return names
+
+
+class BodyWriter:
+    """Statements of a routine body, nested at most two levels deep."""
+
+    def __init__(self, out, callable_names):
+        self.out = out
+        self.rng = out.rng
+        self.callable_names = callable_names
+
+    def call(self):
+        name = (self.rng.choice(self.callable_names)
+                if self.callable_names and self.rng.random() < 0.5
+                else self.out.ident())
+        return f"{name}(L{self.rng.choice(NOUNS)}, {self.rng.randint(0, 99)})"
+
+    def simple(self, pad):
+        rng = self.rng
+        kind = rng.randrange(8)
+        noun = rng.choice(NOUNS)
+        if kind == 0:
+            return [f"{pad}L{noun} := {self.call()};"]
+        if kind == 1:
+            return [f"{pad}F{noun} := {self.out.message()};"]
+        if kind == 2:
+            return [f"{pad}// {self.out.words(3, 10)}"]
+        if kind == 3:
+            return [f"{pad}{{ {self.out.words(4, 12)} }}",
+                    f"{pad}{self.call()};"]
+        if kind == 4:
+            return [f"{pad}(* {self.out.words(4, 10)}",
+                    f"{pad}   {self.out.words(3, 9)} *)",
+                    f"{pad}Inc(L{noun}, {rng.randint(1, 9)});"]
+        if kind == 5:
+            return [f"{pad}{{$IFDEF {rng.choice(DEFINES)}}}",
+                    f"{pad}OutputDebugString(PChar(Format({self.out.message()}, [L{noun}])));",
+                    f"{pad}{{$ENDIF}}"]
+        if kind == 6:
+            return [f"{pad}LText := LText + 'Line ''' + L{noun} + '''' + #13#10;"]
+        return [f"{pad}{self.call()};"]
+
+    def compound(self, pad, depth):
+        rng = self.rng
+        inner = pad + "  "
+        noun = rng.choice(NOUNS)
+        kind = rng.randrange(5)
+        if kind == 0:
+            head = [f"{pad}if (L{noun} > {rng.randint(0, 9)}) and not F{rng.choice(NOUNS)}Locked then"]
+            tail = [f"{pad}else", f"{inner}Exit;"]
+        elif kind == 1:
+            head = [f"{pad}for I := 0 to F{noun}List.Count - 1 do"]
+            tail = []
+        elif kind == 2:
+            head = [f"{pad}while not Query.Eof do"]
+            tail = []
+        elif kind == 3:
+            return ([f"{pad}try"] + self.block(inner, depth + 1, bare=True)
+                    + [f"{pad}finally", f"{inner}F{noun}.Free;", f"{pad}end;"])
+        else:
+            return ([f"{pad}case F{noun}Status of"]
+                    + [f"{inner}{i}: L{rng.choice(NOUNS)} := {self.call()};"
+                       for i in range(rng.randint(2, 5))]
+                    + [f"{pad}else", f"{inner}raise Exception.CreateFmt({self.out.message()}, [Ord(F{noun}Status)]);",
+                       f"{pad}end;"])
+        body = self.block(inner, depth + 1)
+        if tail:
+            body[-1] = body[-1].rstrip(";")
+        return head + body + tail
+
+    def block(self, pad, depth, bare=False):
+        count = self.rng.randint(2, 6)
+        lines = []
+        for _ in range(count):
+            if depth < 2 and self.rng.random() < 0.3:
+                lines += self.compound(pad, depth)
+            else:
+                lines += self.simple(pad)
+        if bare:
+            return lines
+        outer = pad[:-2]
+        return [f"{outer}begin"] + lines + [f"{outer}end;"]
+
+
+def routine_body(out, callable_names, routine):
+    rng = out.rng
+    lines = []
+    if rng.random() < 0.6:
+        lines.append("var")
+        for _ in range(rng.randint(1, 4)):
+            lines.append(f"  L{rng.choice(NOUNS)}: {rng.choice(TYPES)};")
+        lines.append("  I: Integer;")
+    block = BodyWriter(out, callable_names).block("  ", 0)
+    if routine.kind == "constructor":
+        block.insert(1, "  inherited Create(AOwner);")
+    elif routine.kind == "destructor":
+        block.insert(-1, "  inherited;")
+    return lines + block
+
+
+def plan_routines(out, unit, callable_names, budget):
+    """Methods of the unit's class and unit-level routines, bodies included,
+    until their text fills the budget."""
+    rng = out.rng
+    owner = class_name(unit)
+    routines = [Routine("constructor", owner, "Create", "(AOwner: TComponent)",
+                        directive=" override;"),
+                Routine("destructor", owner, "Destroy", "", directive=" override;")]
+    for name in exported_routines(out.seed, unit):
+        routines.append(Routine("function", "", name, "(const AValue: string)",
+                                "Boolean"))
+    for routine in routines:
+        routine.body = routine_body(out, callable_names, routine)
+    used = sum(routine_size(r) for r in routines)
+    while used < budget:
+        kind = rng.choice(("procedure", "function"))
+        params = (f"(const A{rng.choice(NOUNS)}: {rng.choice(TYPES)}; "
+                  f"A{rng.choice(NOUNS)}: Integer)")
+        result = rng.choice(TYPES) if kind == "function" else ""
+        routine = Routine(kind, owner, out.ident() + str(len(routines)), params, result)
+        routine.body = routine_body(out, callable_names, routine)
+        routines.append(routine)
+        used += routine_size(routine)
+    return routines
+
+
+def routine_size(routine):
+    """Bytes of the body and of the two headings (declaration and definition)."""
+    return 2 * (len(routine.heading(True)) + 6) + sum(len(l) + 2 for l in routine.body)
+
+
+# --- Units ------------------------------------------------------------------
+
+def write_constants(out, unit):
+    rng = out.rng
+    out.add("const")
+    out.add(f"  C{unit.domain}MaxItems = {rng.choice((50, 100, 250, 1000))};")
+    out.add(f"  C{unit.domain}Version = {rng.randint(1, 12)};")
+    for _ in range(rng.randint(1, 4)):
+        out.add(f"  S{unit.domain}{rng.choice(NOUNS)} = {out.message()};")
+    out.add()
+
+
+def write_class(out, unit, methods):
+    rng = out.rng
+    ancestor = "TForm" if unit.is_form else ("TFrame" if unit.layer == LAYER_COUNT - 2
+                                             else "TComponent")
+    out.add(f"  {class_name(unit)} = class({ancestor})")
+    if unit.is_form:
+        for prefix, type_name in rng.sample(COMPONENTS, rng.randint(3, len(COMPONENTS))):
+            out.add(f"    {prefix}{rng.choice(NOUNS)}: {type_name};")
+    out.add("  private")
+    fields = rng.sample(NOUNS, rng.randint(3, 8))
+    for noun in fields:
+        out.add(f"    F{noun}: {rng.choice(TYPES)};")
+    out.add("  public")
+    for routine in methods:
+        out.add("    " + routine.heading(False) + routine.directive)
+    for noun in fields[:3]:
+        out.add(f"    property {noun}: Integer read F{noun} write F{noun};")
+    out.add("  end;")
+    out.add()
+
+
+def write_interface_types(out, unit, routines):
+    rng = out.rng
+    tag = unit.domain[:2].lower()
+    out.add("type")
+    states = ", ".join(tag + s for s in ("None", "New", "Open", "Posted", "Closed"))
+    out.add(f"  T{unit.domain}Status = ({states});")
+    out.add()
+    out.add(f"  T{unit.domain}Info = record")
+    for noun in rng.sample(NOUNS, rng.randint(2, 5)):
+        out.add(f"    {noun}: {rng.choice(TYPES)};")
+    out.add("  end;")
+    out.add()
+    write_class(out, unit, [r for r in routines if r.owner])
+    if unit.is_form:
+        out.add("var")
+        out.add(f"  {unit.name}: {class_name(unit)};")
+        out.add()
+    for routine in routines:
+        if not routine.owner:
+            out.add(routine.heading(False))
+    out.add()
+
+
+def write_implementation(out, unit, routines):
+    rng = out.rng
+    out.add("implementation")
+    out.add()
+    if unit.implementation_uses:
+        write_uses(out, unit.implementation_uses)
+    if unit.is_form or unit.layer == LAYER_COUNT - 2:
+        out.add("{$R *.dfm}")
+        out.add()
+    if rng.random() < 0.4:
+        out.add("resourcestring")
+        out.add(f"  SConfirm{unit.domain} = 'Do you want to save the ''%s'' {unit.domain.lower()}?';")
+        out.add()
+    for routine in routines:
+        out.add(routine.heading(True))
+        out.lines += routine.body
+        out.size += sum(len(l) + 2 for l in routine.body)
+        out.add()
+    if rng.random() < 0.15:
+        out.add("initialization")
+        out.add(f"  RegisterClass({class_name(unit)});")
+        out.add()
+    out.add("end.")
+
+
+def unit_text(seed, unit, exports):
+    out = PascalText(random.Random(f"{seed}/{unit.name}"), seed)
+    write_header_comment(out, unit)
+    out.add()
+    out.add(f"unit {unit.name};")
+    out.add()
+    if out.rng.random() < 0.3:
+        out.add(f"{{$I {PROGRAM_NAME}.inc}}")
+        out.add()
+    out.add("interface")
+    out.add()
+    write_uses(out, unit.interface_uses)
+    write_constants(out, unit)
+    callable_names = [r for n in unit.interface_uses + (unit.implementation_uses or [])
+                      for r in exports.get(n, ())]
+    routines = plan_routines(out, unit, callable_names,
+                             unit.target_size - out.size - 1200)
+    write_interface_types(out, unit, routines)
+    write_implementation(out, unit, routines)
+    return out.text()
+
+
+def program_text(by_layer):
+    forms = by_layer[-1]
+    lines = [f"program {PROGRAM_NAME};", "",
+             "{ The office suite: customers, orders, stock, accounts and reports. }",
+             "", "uses", "  Forms,"]
+    lines += [f"  {u.name}," for u in forms]
+    lines[-1] = lines[-1][:-1] + ";"
+    lines += ["", "{$R *.res}", "", "begin", "  Application.Initialize;",
+              "  Application.Title := 'Office Suite';"]
+    lines += [f"  Application.CreateForm({class_name(u)}, {u.name});" for u in forms[:5]]
+    lines += ["  Application.Run;", "end."]
+    return CRLF.join(lines) + CRLF
+
+
+# --- Output -----------------------------------------------------------------
+
+def write_file(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    data = text.encode("cp1252")
+    with open(path, "wb") as f:
+        f.write(data)
+    return len(data)
+
+
+def write_args(outdir, folders):
+    args = []
+    for k in range(folders):
+        args += ["-L", os.path.abspath(os.path.join(outdir, "src", f"f{k}"))]
+    for name in BASIC_UNITS:
+        args += ["-B", name]
+    with open(os.path.join(outdir, "args.txt"), "w") as f:
+        f.write("\n".join(args) + "\n")
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("outdir")
+    parser.add_argument("--units", type=int, default=1000,
+                        help="entries of the unit table: program, units and basic units")
+    parser.add_argument("--folders", type=int, default=10)
+    parser.add_argument("--seed", type=int, default=1)
+    return parser.parse_args()
+
+
+def main():
+    args = parse_args()
+    units, by_layer = plan_project(args)
+    exports = {u.name: exported_routines(args.seed, u) for u in units}
+    program = os.path.join(args.outdir, PROGRAM_NAME + ".dpr")
+    total = write_file(program, program_text(by_layer))
+    sizes = [write_file(u.path(args.outdir), unit_text(args.seed, u, exports))
+             for u in units]
+    total += sum(sizes)
+    write_args(args.outdir, args.folders)
+    with_clause = sum(1 for u in units if u.implementation_uses)
+    sizes.sort()
+    print(f"{len(units) + 1} files ({PROGRAM_NAME}.dpr and {len(units)} units in "
+          f"{args.folders} folders), {total} bytes")
+    print(f"unit table: {len(units) + 1 + len(BASIC_UNITS)} entries "
+          f"(program, {len(units)} units, {len(BASIC_UNITS)} basic units)")
+    print(f"unit sizes: min {sizes[0]}, median {sizes[len(sizes) // 2]}, "
+          f"max {sizes[-1]} bytes; {100 * with_clause // len(units)} % with an "
+          f"implementation clause")
+
+
+if __name__ == "__main__":
+    main()
