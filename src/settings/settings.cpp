@@ -1,1 +1,185 @@
-// placeholder
+#include "settings/settings.h"
+
+#include <string_view>
+
+#include "platform/config_dir.h"
+#include "settings/locations.h"
+
+namespace quillmap {
+
+namespace {
+
+constexpr const char* kSectionDisque = "Disque";
+constexpr const char* kSectionUnitesDeBase = "Unit\xE9s de base";
+constexpr const char* kSectionLocalisations = "Localisations";
+constexpr const char* kSectionOptions = "Options";
+constexpr const char* kRepertoireImages = "R\xE9pertoireImages";
+constexpr const char* kNombre = "Nombre";
+constexpr const char* kBase = "Base ";
+constexpr const char* kLocalisation = "Localisation ";
+constexpr const char* kBaseLocalisation = "BaseLocalisation ";
+constexpr const char* kActiveLocalisation = "ActiveLocalisation ";
+constexpr const char* kCouleur = "Couleur ";
+constexpr const char* kCouleurRepertoireCourant = "Couleur pour r\xE9pertoire courant";
+constexpr const char* kCouleurUnitesDeBase = "Couleur pour unit\xE9s de base";
+constexpr const char* kCouleurFichierNonTrouve = "Couleur pour fichier non trouv\xE9";
+constexpr const char* kMSWord95 = "MSWord95";
+constexpr const char* kAbsent = "#";
+constexpr int kMaxLocalisationsChargees = 100;
+
+std::unique_ptr<RegIniFile> gRegistre;
+
+// Numbered values: the prefix ends with its blank.
+std::string Numero(const char* prefixe, int i) { return prefixe + std::to_string(i); }
+
+// The store as opened by ChargeParametres; when a caller skipped it, a view of
+// the same key does as well, since a RegIniFile holds no state of its own.
+RegIniFile Magasin() { return gRegistre ? *gRegistre : RegIniFile(RootKey::CurrentUser, kCleProduit); }
+
+TColor LitCouleur(const RegIniFile& r, const std::string& nom) {
+  return TexteEnCouleur(r.ReadString(kSectionLocalisations, nom, kAbsent));
+}
+
+// "Localisation 0", "Localisation 1"... up to the first that is absent; the
+// count used when the stored one cannot be trusted.
+int CompteLocalisationsStockees(const RegIniFile& r) {
+  int k = 0;
+  while (r.ReadString(kSectionLocalisations, Numero(kLocalisation, k), kAbsent) != kAbsent) ++k;
+  return k;
+}
+
+std::unique_ptr<TLocation> LocalisationStockee(const RegIniFile& r, int i) {
+  auto L = std::make_unique<TLocation>(r.ReadString(kSectionLocalisations, Numero(kLocalisation, i), kAbsent));
+  L->BaseLocalisation = r.ReadBool(kSectionLocalisations, Numero(kBaseLocalisation, i), false);
+  L->ActiveLocalisation = r.ReadBool(kSectionLocalisations, Numero(kActiveLocalisation, i), false);
+  L->Couleur = LitCouleur(r, Numero(kCouleur, i));
+  return L;
+}
+
+// The folder the process works in when the locations are loaded: the folder
+// of the first file loaded since the program started.
+std::unique_ptr<TLocation> LocalisationCourante(const RegIniFile& r) {
+  auto L = std::make_unique<TLocation>(".");
+  L->BaseLocalisation = false;
+  L->ActiveLocalisation = true;
+  L->Couleur = LitCouleur(r, kCouleurRepertoireCourant);
+  return L;
+}
+
+uint8_t Octet(std::string_view texte) { return uint8_t(TexteEnEntier(std::string(texte)).value_or(0) & 0xFF); }
+
+// Cuts texte at its first comma: returns what comes before, leaves the rest.
+std::string_view Avant(std::string_view& texte) {
+  size_t virgule = texte.find(',');
+  std::string_view avant = texte.substr(0, virgule);
+  texte = virgule == std::string_view::npos ? std::string_view() : texte.substr(virgule + 1);
+  return avant;
+}
+
+}  // namespace
+
+TParametres::TParametres() = default;
+TParametres::~TParametres() = default;
+TParametres::TParametres(TParametres&&) noexcept = default;
+TParametres& TParametres::operator=(TParametres&&) noexcept = default;
+
+TParametres& Parametres() {
+  static TParametres record;
+  return record;
+}
+
+RegIniFile* Registre() { return gRegistre.get(); }
+
+void ChargeParametres() {
+  gRegistre = std::make_unique<RegIniFile>(RootKey::CurrentUser, kCleProduit);
+  const RegIniFile& r = *gRegistre;
+  TParametres& p = Parametres();
+  p.RepertoireTemporaire = RepertoireTemporaireSysteme();
+  p.RepertoireImages = r.ReadString(kSectionDisque, kRepertoireImages, p.RepertoireTemporaire);
+  // A negative count, read as 16 bits unsigned, becomes a large one.
+  p.NbUnitesDeBase = uint16_t(r.ReadInteger(kSectionUnitesDeBase, kNombre, 0));
+  if (p.NbUnitesDeBase > kMaxUnitesDeBase) p.NbUnitesDeBase = kMaxUnitesDeBase;
+  for (int i = 0; i < p.NbUnitesDeBase; ++i) {
+    p.ListeUnitesDeBase[i + 1] = r.ReadString(kSectionUnitesDeBase, Numero(kBase, i), kAbsent);
+  }
+  p.CouleurUnitesDeBase = LitCouleur(r, kCouleurUnitesDeBase);
+  p.CouleurFichierNonTrouve = LitCouleur(r, kCouleurFichierNonTrouve);
+  p.MSWord95 = r.ReadBool(kSectionOptions, kMSWord95, true);
+  p.IconePrincipale.clear();
+}
+
+void ChargeLocalisations() {
+  TParametres& p = Parametres();
+  if (p.LocalisationsChargees) return;
+  RegIniFile r = Magasin();
+  int n = r.ReadInteger(kSectionLocalisations, kNombre, -1);
+  if (n < 0 || n > kMaxLocalisationsChargees) n = CompteLocalisationsStockees(r);
+  // A stored count of 100 leaves the stored location 99 unread: the slot
+  // goes to the current directory.
+  int total = n + 1 > kMaxLocalisationsChargees ? kMaxLocalisationsChargees : n + 1;
+  for (int i = 0; i < total; ++i) {
+    p.ListeLocalisations[i] = i == total - 1 ? LocalisationCourante(r) : LocalisationStockee(r, i);
+  }
+  p.NbLocalisations = uint16_t(total);
+  p.LocalisationsChargees = true;
+}
+
+void SauveParametres() {
+  RegIniFile r = Magasin();
+  TParametres& p = Parametres();
+  // One rewrite of the hive for the whole record rather than one per value.
+  HiveUpdate lot(RootKey::CurrentUser);
+  r.WriteString(kSectionDisque, kRepertoireImages, p.RepertoireImages);
+  r.WriteInteger(kSectionUnitesDeBase, kNombre, p.NbUnitesDeBase);
+  for (int i = 0; i < p.NbUnitesDeBase; ++i) {
+    r.WriteString(kSectionUnitesDeBase, Numero(kBase, i), p.ListeUnitesDeBase[i + 1]);
+  }
+  r.WriteString(kSectionLocalisations, kCouleurUnitesDeBase, CouleurEnTexte(p.CouleurUnitesDeBase));
+  r.WriteString(kSectionLocalisations, kCouleurFichierNonTrouve, CouleurEnTexte(p.CouleurFichierNonTrouve));
+  if (p.LocalisationsChargees) r.WriteInteger(kSectionLocalisations, kNombre, p.NbLocalisations - 1);
+  SauveLocalisations();
+  r.WriteBool(kSectionOptions, kMSWord95, p.MSWord95);
+  lot.Commit();
+  gRegistre.reset();
+}
+
+void SauveLocalisations() {
+  TParametres& p = Parametres();
+  if (!p.LocalisationsChargees || p.NbLocalisations == 0) return;
+  RegIniFile r = Magasin();
+  HiveUpdate lot(RootKey::CurrentUser);
+  for (int i = 0; i < p.NbLocalisations; ++i) {
+    const TLocation& L = *p.ListeLocalisations[i];
+    std::string couleur = kCouleurRepertoireCourant;
+    if (i < p.NbLocalisations - 1) {
+      r.WriteString(kSectionLocalisations, Numero(kLocalisation, i), L.Chemin);
+      r.WriteBool(kSectionLocalisations, Numero(kBaseLocalisation, i), L.BaseLocalisation);
+      r.WriteBool(kSectionLocalisations, Numero(kActiveLocalisation, i), L.ActiveLocalisation);
+      couleur = Numero(kCouleur, i);
+    }
+    r.WriteString(kSectionLocalisations, couleur, CouleurEnTexte(L.Couleur));
+  }
+  lot.Commit();
+  for (int i = 0; i < p.NbLocalisations; ++i) p.ListeLocalisations[i].reset();
+  p.NbLocalisations = 0;
+  p.LocalisationsChargees = false;
+}
+
+TColor TexteEnCouleur(const std::string& texte) {
+  std::string_view reste = texte;
+  uint8_t rouge = Octet(Avant(reste));
+  uint8_t vert = Octet(Avant(reste));
+  return RGB(rouge, vert, Octet(reste));
+}
+
+std::string CouleurEnTexte(TColor couleur) {
+  return std::to_string(GetRValue(couleur)) + "," + std::to_string(GetGValue(couleur)) + "," +
+         std::to_string(GetBValue(couleur));
+}
+
+void ReinitialiseParametres() {
+  gRegistre.reset();
+  Parametres() = TParametres();
+}
+
+}  // namespace quillmap

@@ -8,6 +8,9 @@
 // the first project build; SauveParametres writes everything back and closes
 // the store when the program ends. Nothing of the record is written before.
 // The command line never calls SauveParametres: it reads and never writes.
+// Opening the store writes nothing either: the product key and the hive file
+// come into being with the first value written into them, so a run that only
+// reads leaves the settings folder exactly as it found it.
 
 #include <array>
 #include <cstdint>
@@ -43,6 +46,8 @@ struct TParametres {
 
   TParametres();
   ~TParametres();
+  TParametres(TParametres&&) noexcept;
+  TParametres& operator=(TParametres&&) noexcept;
 };
 
 // The one settings record of the process.
@@ -51,10 +56,17 @@ TParametres& Parametres();
 RegIniFile* Registre();
 
 void ChargeParametres();
+// Does something only the first time after ChargeParametres or
+// ReinitialiseParametres; makes the current directory the last location.
 void ChargeLocalisations();
+// Writes the whole record in one rewrite of the hive and closes the store.
+// Throws IoError when the hive cannot be written; the store then stays open.
 void SauveParametres();
+// Writes the locations and frees them; the record is then back to "locations
+// not loaded" (NbLocalisations 0), so that nothing can reach a freed slot.
 void SauveLocalisations();
 
+// "r,g,b"; each part read by TexteEnEntier (not a number: 0), lowest 8 bits.
 TColor TexteEnCouleur(const std::string& texte);
 std::string CouleurEnTexte(TColor couleur);
 
