@@ -67,7 +67,7 @@ int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err
 
   ReinitialiseParametres();
   ChargeParametres();
-  LectureSeule(true);
+  Registre()->SetLectureSeule(true);
   bool redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites); });
   out << ProjetEnJson(fichier, redemarre).dump(2) << '\n';
   out.flush();

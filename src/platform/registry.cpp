@@ -742,6 +742,7 @@ std::string RegIniFile::ReadString(const std::string& section, const std::string
 }
 
 void RegIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value) {
+  if (lecture_seule_) return;
   SetValue(root_, SectionPath(section), MakeText(name, value));
 }
 
@@ -753,6 +754,7 @@ int32_t RegIniFile::ReadInteger(const std::string& section, const std::string& n
 }
 
 void RegIniFile::WriteInteger(const std::string& section, const std::string& name, int32_t value) {
+  if (lecture_seule_) return;
   WriteString(section, name, std::to_string(value));
 }
 
@@ -761,6 +763,7 @@ bool RegIniFile::ReadBool(const std::string& section, const std::string& name, b
 }
 
 void RegIniFile::WriteBool(const std::string& section, const std::string& name, bool value) {
+  if (lecture_seule_) return;
   WriteString(section, name, value ? "1" : "0");
 }
 
@@ -768,9 +771,13 @@ bool RegIniFile::SectionExists(const std::string& section) const {
   return HiveOf(root_).Read().Exists(SectionPath(section));
 }
 
-void RegIniFile::EraseSection(const std::string& section) { EraseKey(root_, SectionPath(section)); }
+void RegIniFile::EraseSection(const std::string& section) {
+  if (lecture_seule_) return;
+  EraseKey(root_, SectionPath(section));
+}
 
 void RegIniFile::DeleteKey(const std::string& section, const std::string& name) {
+  if (lecture_seule_) return;
   RemoveValue(root_, SectionPath(section), name);
 }
 

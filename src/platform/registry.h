@@ -106,11 +106,17 @@ class RegIniFile {
   void DeleteKey(const std::string& section, const std::string& name);  // one value
   const std::string& Key() const { return key_; }
 
+  // A read-only view ignores every write and erase: a program that promises
+  // not to change the settings (the command line) cannot do so by accident.
+  void SetLectureSeule(bool v) { lecture_seule_ = v; }
+  bool LectureSeule() const { return lecture_seule_; }
+
  private:
   std::string SectionPath(const std::string& section) const;
 
   RootKey root_;
   std::string key_;
+  bool lecture_seule_ = false;
 };
 
 // Gathers the writes this process makes to one hive, through any Registry or

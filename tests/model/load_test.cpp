@@ -1,0 +1,286 @@
+// Loading projects from small source trees: resolution of unit names, the
+// uses-clause extraction, levels, the implicit-location restart and the sort.
+
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "model/file.h"
+#include "model/file_array.h"
+#include "model/project_load.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "settings/basic_units.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
+
+namespace quillmap {
+namespace {
+
+class LoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReinitialiseParametres();
+    ChargeParametres();
+    LocalisationsImplicites = false;
+  }
+  void TearDown() override {
+    LibereProjet();
+    ReinitialiseParametres();
+    ChangeRepertoireCourant(cwd_);
+  }
+
+  void Ecris(const std::string& relatif, const std::string& texte) { dir_.Write(relatif, texte); }
+  std::string Chemin(const std::string& relatif) const { return dir_.path() + "/" + relatif; }
+
+  bool Charge(const std::string& relatif, const std::function<void()>& preparation = {}) {
+    return ChargeEtTrie(Chemin(relatif), [&] {
+      ChargeLocalisations();
+      if (preparation) preparation();
+    });
+  }
+
+  // One line per unit of the sorted table: name@location:level, then the
+  // interface and implementation lists.
+  static std::string Table() {
+    std::ostringstream out;
+    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
+      const TFile* f = Fichiers->Elements[i];
+      out << f->Nom << '@' << f->Localisation << ':' << f->Niveau;
+      auto liste = [&](const char* tag, const TFileArray* l) {
+        if (!l || l->Nombre == 0) return;
+        out << ' ' << tag << '(';
+        for (uint16_t k = 0; k < l->Nombre; ++k) out << (k ? " " : "") << l->Elements[k]->Nom;
+        out << ')';
+      };
+      liste("i", f->ListeInterface.get());
+      liste("m", f->ListeImplementation.get());
+      out << '\n';
+    }
+    return out.str();
+  }
+
+  static TFile* Unite(const std::string& nom) {
+    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
+      if (Fichiers->Elements[i]->Nom == nom) return Fichiers->Elements[i];
+    }
+    return nullptr;
+  }
+
+  test::ScopedConfigDir config_;
+  test::ScopedTempDir dir_;
+  test::ScriptedHooks hooks_;
+  std::string cwd_ = RepertoireCourant();
+};
+
+TEST_F(LoadTest, ProgramWithFormInClauseRestartsOnceForTheImplicitLocation) {
+  Ecris("Demo.dpr",
+        "program Demo;\r\n\r\nuses\r\n  Forms,\r\n  Main in 'Forms\\Main.pas' {FormMain},\r\n"
+        "  Util;\r\n\r\n{$R *.res}\r\n\r\nbegin\r\nend.\r\n");
+  Ecris("forms/main.pas", "unit Main;\ninterface\nuses Util;\nimplementation\nend.\n");
+  Ecris("util.pas", "unit Util;\ninterface\nimplementation\nend.\n");
+
+  EXPECT_TRUE(Charge("Demo.dpr", [] { AjouteUniteDeBase("Forms"); }));
+  EXPECT_EQ(Table(),
+            "Forms@-2:1\n"
+            "Util@1:1\n"
+            "Main@0:2 i(Util)\n"
+            "Demo@1:3 m(Forms Util Main)\n");
+  EXPECT_EQ(Parametres().NbLocalisations, 2);
+  EXPECT_EQ(Parametres().ListeLocalisations[0]->Chemin, Chemin("forms"));
+  EXPECT_TRUE(Parametres().ListeLocalisations[0]->Implicite);
+  // The disk's spelling, whatever the source wrote.
+  EXPECT_EQ(Unite("Main")->NomComplet, Chemin("forms/main.pas"));
+  EXPECT_FALSE(Unite("Demo")->EstUnite);
+  EXPECT_TRUE(Unite("Main")->EstUnite);
+
+  // The location is known now: the next load does not restart.
+  EXPECT_FALSE(Charge("Demo.dpr"));
+  EXPECT_EQ(Parametres().NbLocalisations, 2);
+}
+
+TEST_F(LoadTest, LevelsCutCyclesWhereTheyCloseAndSelfUseDoesNotLoop) {
+  Ecris("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
+  Ecris("a.pas", "unit A;\ninterface\nuses C;\nimplementation\nuses B;\nend.\n");
+  Ecris("b.pas", "unit B;\ninterface\nuses A;\nimplementation\nend.\n");
+  Ecris("c.pas", "unit C;\ninterface\nuses C;\nimplementation\nend.\n");
+  EXPECT_FALSE(Charge("P.dpr"));
+  // B and C tie on location and level: the later one comes first.
+  EXPECT_EQ(Table(),
+            "C@0:1 i(C)\n"
+            "B@0:1 i(A)\n"
+            "A@0:2 i(C) m(B)\n"
+            "P@0:3 m(B A)\n");
+}
+
+TEST_F(LoadTest, UsesClauseExtraction) {
+  struct Cas {
+    const char* clause;
+    const char* noms;
+  } cas[] = {
+      {"uses A, B;", "A B"},
+      {"uses System.SysUtils, Vcl.Forms;", "System.SysUtils Vcl.Forms"},
+      {"uses A.B .C, D;", "A.B D"},
+      {"uses A. B, D;", "A D"},
+      {"uses A.{x}B, D;", "A D"},
+      {"uses A.Type;", "A.Type"},
+      {"uses Unit1 in 'Unit1.pas' {Form1}, Unit2;", "Unit1 Unit2"},
+      {"uses {$IFDEF X} A, {$ELSE} B, {$ENDIF} C;", "A B C"},
+      {"uses A, A, a;", "A A A"},
+      {"uses\r\n  A, // first\r\n  B;", "A B"},
+      {"uses\n  A, // first\n  B;", "A B"},
+      {"uses\r  A, // first\r  B;", "A B"},
+      {"uses A (* , X *), B;", "A B"},
+      {"uses A", "A"},
+      {"uses A, 'B'", "A"},
+  };
+  for (const Cas& c : cas) {
+    Ecris("P.dpr", std::string("program P;\n") + c.clause + "\nbegin end.\n");
+    Charge("P.dpr");
+    // The list is sorted by then; its contents are what matter here.
+    const TFileArray& l = *Unite("P")->ListeImplementation;
+    std::multiset<std::string> noms;
+    for (uint16_t k = 0; k < l.Nombre; ++k) noms.insert(l.Elements[k]->Nom);
+    std::multiset<std::string> attendus;
+    std::istringstream in(c.noms);
+    for (std::string n; in >> n;) attendus.insert(n);
+    EXPECT_EQ(noms, attendus) << c.clause;
+  }
+}
+
+TEST_F(LoadTest, InClausePathsAndStrings) {
+  Ecris("P.dpr",
+        "program P;\nuses\n  X in 'sub\\x.pas',\n  Y 'y.pas',\n  Z 'nowhere.pas' in 'z.pas',\n"
+        "  W in 'missing\\w.pas';\nbegin end.\n");
+  Ecris("sub/X.PAS", "unit X; interface implementation end.");
+  Ecris("y.pas", "unit Y; interface implementation end.");
+  Ecris("z.pas", "unit Z; interface implementation end.");
+  Ecris("w.pas", "unit W; interface implementation end.");
+  EXPECT_TRUE(Charge("P.dpr"));
+  EXPECT_EQ(Unite("X")->NomComplet, Chemin("sub/X.PAS"));
+  EXPECT_EQ(Unite("Y")->NomComplet, "y.pas");  // a string without IN is still the path
+  EXPECT_EQ(Unite("Z")->NomComplet, "z.pas");  // a string before IN is dropped
+  // A path whose file does not exist: the unit is searched by its file name.
+  EXPECT_EQ(Unite("W")->NomComplet, "w.pas");
+}
+
+TEST_F(LoadTest, UnitsScanOnlyTheirTwoClauses) {
+  Ecris("U.pas",
+        "unit U;\n{ uses Hidden; }\ninterface\nconst S = 'uses Hidden2;';\n"
+        "implementation\nuses Impl;\nprocedure X;\nend.\n");
+  Ecris("N.pas", "unit N;\nuses Never;\n");
+  Ecris("impl.pas", "unit Impl;\ninterface\nuses N;\nimplementation\nend.\n");
+  Charge("U.pas");
+  EXPECT_EQ(Table(),
+            "N@0:1\n"
+            "Impl@0:2 i(N)\n"
+            "U@0:3 m(Impl)\n");
+  EXPECT_TRUE(Unite("U")->EstUnite);
+}
+
+TEST_F(LoadTest, RootTakesTheOpenedFilesExtension) {
+  Ecris("Tool.lpr", "program Tool;\nuses A;\nbegin end.\n");
+  Ecris("Tool.pas", "unit Tool;\ninterface\nimplementation\nend.\n");
+  Ecris("a.pas", "unit A;\ninterface\nimplementation\nend.\n");
+  Charge("Tool.lpr");
+  EXPECT_EQ(Table(), "A@0:1\nTool@0:2 m(A)\n");
+  EXPECT_EQ(Unite("Tool")->NomComplet, "Tool.lpr");
+}
+
+TEST_F(LoadTest, RootNamingNoUnitIsAloneAtLevelOne) {
+  Ecris("P.dpr", "program P;\nbegin\nend.\n");
+  Charge("P.dpr");
+  EXPECT_EQ(Table(), "P@0:1\n");
+}
+
+TEST_F(LoadTest, NameMetFirstKeepsItsSpellingAndPath) {
+  Ecris("P.dpr", "program P;\nuses SysUtils, A, sysutils in 'other\\SysUtils.pas';\nbegin end.\n");
+  Ecris("a.pas", "unit A;\ninterface\nuses SYSUTILS;\nimplementation\nend.\n");
+  Ecris("other/SysUtils.pas", "unit SysUtils; interface implementation end.");
+  Charge("P.dpr");
+  EXPECT_EQ(Table(), "SysUtils@-1:1\nA@0:2 i(SysUtils)\nP@0:3 m(SysUtils SysUtils A)\n");
+  EXPECT_EQ(Parametres().NbLocalisations, 1);
+}
+
+TEST_F(LoadTest, LocationsDecideFoundBasicAndNotFound) {
+  Ecris("P.dpr", "program P;\nuses Here, InLib, InBasic, InOff, Both, Nowhere, Named;\nbegin end.\n");
+  Ecris("Here.pas", "unit Here; interface implementation end.");
+  Ecris("lib/InLib.pas", "unit InLib; interface implementation end.");
+  Ecris("lib/Both.pas", "unit Both; interface implementation end.");
+  Ecris("lib2/Both.pas", "unit Both; interface implementation end.");
+  Ecris("lib2/Here.pas", "unit Here; interface implementation end.");
+  Ecris("basic/InBasic.pas", "unit InBasic; interface implementation end.");
+  Ecris("off/InOff.pas", "unit InOff; interface implementation end.");
+  Charge("P.dpr", [&] {
+    AjouteLocalisation(-1, Chemin("basic"), false);
+    AjouteLocalisation(-1, Chemin("off"), false);
+    AjouteLocalisation(-1, Chemin("lib"), false);
+    AjouteLocalisation(-1, Chemin("lib2"), false);
+    Parametres().ListeLocalisations[0]->BaseLocalisation = true;
+    Parametres().ListeLocalisations[1]->ActiveLocalisation = false;
+    AjouteUniteDeBase("Other");
+    AjouteUniteDeBase("NAMED");
+  });
+  // Both lies in lib and lib2: the one further down the list wins. Here lies
+  // in the current directory and lib2: the current directory wins.
+  EXPECT_EQ(Table(),
+            "InBasic@-2:1\n"
+            "Named@-2:1\n"
+            "Nowhere@-1:1\n"
+            "InOff@-1:1\n"
+            "InLib@2:1\n"
+            "Both@3:1\n"
+            "Here@4:1\n"
+            "P@4:2 m(InBasic Named Nowhere InOff InLib Both Here)\n");
+  EXPECT_EQ(Unite("Named")->IndexBase, 1);
+  EXPECT_EQ(Unite("InBasic")->IndexBase, 0);
+  EXPECT_TRUE(Unite("InBasic")->NomComplet.empty());
+  EXPECT_TRUE(Unite("InOff")->NomComplet.empty());
+  EXPECT_FALSE(Unite("InOff")->Trouve);
+  // lib lists Both.pas, then InLib.pas; Both was taken from lib2.
+  EXPECT_EQ(Parametres().ListeLocalisations[2]->Dir.at(0).Unite, nullptr);
+  EXPECT_EQ(Parametres().ListeLocalisations[2]->Dir.at(1).Unite, Unite("InLib"));
+}
+
+TEST_F(LoadTest, TableHoldsAtMostAThousandUnits) {
+  std::string uses = "program P;\nuses U1";
+  for (int i = 2; i <= 1000; ++i) uses += ", U" + std::to_string(i);
+  Ecris("P.dpr", uses + ";\nbegin end.\n");
+  Charge("P.dpr");
+  EXPECT_EQ(Fichiers->Nombre, 1000);
+  EXPECT_EQ(hooks_.choix, std::vector<std::string>{"Insufficient room in units array"});
+  EXPECT_EQ(Unite("P")->ListeImplementation->Nombre, 999);
+
+  hooks_.reponses = {false};  // Cancel ends the work
+  EXPECT_THROW(Charge("P.dpr"), FatalError);
+}
+
+TEST_F(LoadTest, AClauseLongerThanAListKeepsWhatFits) {
+  std::string uses = "program P;\nuses A";
+  for (int i = 0; i < 1100; ++i) uses += ", A";
+  Ecris("P.dpr", uses + ";\nbegin end.\n");
+  Charge("P.dpr");
+  EXPECT_EQ(Unite("P")->ListeImplementation->Nombre, kCapaciteTable);
+  EXPECT_EQ(hooks_.avertissements.size(), 1u);
+}
+
+TEST_F(LoadTest, UnreadableUnitEndsTheLoadWithItsName) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Ecris("P.dpr", "program P;\nuses A;\nbegin end.\n");
+  std::string a = Chemin("a.pas");
+  Ecris("a.pas", "unit A; interface implementation end.");
+  chmod(a.c_str(), 0);
+  try {
+    Charge("P.dpr");
+    FAIL() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("a.pas"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace quillmap
