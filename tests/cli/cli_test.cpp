@@ -1,0 +1,171 @@
+// quillmap-cli as a user runs it: the command line, exit codes, and the JSON
+// of real project trees compared with the expected output kept beside them.
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/test_support.h"
+
+namespace quillmap {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct Resultat {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  Resultat Lance(const std::vector<std::string>& args, const std::string& cwd = ".") {
+    std::string cmd = "cd " + Quote(cwd) + " && " + Quote(QUILLMAP_CLI_PATH);
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    std::string out = tmp_.path() + "/stdout", err = tmp_.path() + "/stderr";
+    int status = std::system((cmd + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(out), test::ReadFile(err)};
+  }
+
+  test::ScopedConfigDir config_;
+  test::ScopedTempDir tmp_;
+};
+
+TEST_F(CliTest, CommandLineErrorsAndHelp) {
+  test::ScopedTempDir projet;
+  projet.MakeDir("folder.dpr");
+  struct Cas {
+    std::vector<std::string> args;
+    int code;
+    const char* message;  // expected in stdout for 0, stderr otherwise
+  } cas[] = {
+      {{}, 2, "no command given"},
+      {{"--help"}, 0, "Usage: quillmap-cli list FILE"},
+      {{"list", "--help"}, 0, "Usage:"},
+      {{"--version"}, 0, "quillmap-cli"},
+      {{"frob"}, 2, "unknown command 'frob'"},
+      {{"list"}, 2, "no FILE given"},
+      {{"list", "a.dpr", "b.dpr"}, 2, "unexpected argument 'b.dpr'"},
+      {{"list", "a.dpr", "-L"}, 2, "option '-L' needs a value"},
+      {{"list", "--bogus", "a.dpr"}, 2, "unknown option '--bogus'"},
+      {{"list", projet.path() + "/missing.dpr"}, 1, "missing.dpr: no such file"},
+      {{"list", projet.path() + "/folder.dpr"}, 1, "is a folder"},
+  };
+  for (const Cas& c : cas) {
+    Resultat r = Lance(c.args);
+    EXPECT_EQ(r.code, c.code) << testing::PrintToString(c.args);
+    EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.message), std::string::npos)
+        << testing::PrintToString(c.args) << "\nstdout: " << r.out << "\nstderr: " << r.err;
+  }
+}
+
+// Replaces every occurrence of dir in the JSON's texts by "$DIR", so the
+// expected output does not depend on where the tree lies.
+void Relativise(Json& j, const std::string& dir) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    for (size_t p; (p = s.find(dir)) != std::string::npos;) s.replace(p, dir.size(), "$DIR");
+    j = s;
+  } else if (j.is_structured()) {
+    for (auto& e : j) Relativise(e, dir);
+  }
+}
+
+// Each folder of fixtures/cli holds a project, args.txt (the arguments after
+// "list", one a line, relative to the folder) and expected.json.
+class CliFixtureTest : public CliTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CliFixtureTest, PrintsTheExpectedTable) {
+  fs::path dossier = fs::path(QUILLMAP_FIXTURES_DIR) / "cli" / GetParam();
+  // The tree is copied, so the implicit locations a load finds do not
+  // depend on the checkout's path and nothing is written beside the sources.
+  fs::copy(dossier, tmp_.path() + "/tree", fs::copy_options::recursive);
+  std::string racine = fs::canonical(tmp_.path() + "/tree").string();
+  std::vector<std::string> args{"list"};
+  std::ifstream in(racine + "/args.txt");
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty()) args.push_back(l);
+  }
+  Resultat r = Lance(args, racine);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json obtenu = Json::parse(r.out);
+  Relativise(obtenu, racine);
+  Json attendu = Json::parse(test::ReadFile(racine + "/expected.json"));
+  if (obtenu != attendu) {
+    std::ofstream(racine + "/actual.json") << obtenu.dump(2) << '\n';
+    FAIL() << "differs from " << (dossier / "expected.json").string() << "; got:\n" << obtenu.dump(2);
+  }
+  // The command reads the settings and writes none.
+  EXPECT_TRUE(fs::is_empty(config_.path()));
+}
+
+std::vector<std::string> CasFixtures() {
+  std::vector<std::string> noms;
+  for (const auto& e : fs::directory_iterator(fs::path(QUILLMAP_FIXTURES_DIR) / "cli")) {
+    if (e.is_directory()) noms.push_back(e.path().filename().string());
+  }
+  std::sort(noms.begin(), noms.end());
+  return noms;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CliFixtureTest, ::testing::ValuesIn(CasFixtures()),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(CliTest, ReadsStoredSettingsAndLeavesThemAsTheyWere) {
+  test::ScopedTempDir projet;
+  projet.Write("P.dpr", "program P;\nuses Stored, Extra, Local;\nbegin end.\n");
+  projet.Write("lib/Local.pas", "unit Local; interface implementation end.");
+  std::string hive = config_.path() + "/HKEY_CURRENT_USER.reg";
+  std::ofstream(hive) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoch\\Quillmap\\Unit\xC3\xA9s de base]\n"
+                         "\"Nombre\"=\"1\"\n\"Base 0\"=\"Stored\"\n\"Titre\"=\"Library\"\n";
+  std::string avant = test::ReadFile(hive);
+  Resultat r = Lance({"list", "P.dpr", "-L", "lib", "-B", "Extra", "--config", config_.path()}, projet.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  std::map<std::string, int> loc;
+  for (const Json& u : j["units"]) loc[u["name"]] = u["location"];
+  EXPECT_EQ(loc["Stored"], -2);
+  EXPECT_EQ(loc["Extra"], -2);
+  EXPECT_EQ(loc["Local"], 0);
+  EXPECT_EQ(j["locations"][0]["path"], fs::canonical(projet.path()).string() + "/lib");
+  EXPECT_EQ(test::ReadFile(hive), avant);
+}
+
+TEST_F(CliTest, ExampleProjectOfTheReadme) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  std::string racine = fs::canonical(tmp_.path()).string();
+  Resultat r = Lance({"list", "examples/demo/Demo.dpr", "-L", "examples/lib", "-B", "SysUtils", "-B", "Classes",
+                      "-B", "Windows", "-B", "Controls", "-B", "Forms", "-B", "Dialogs"},
+                     racine);
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  EXPECT_TRUE(j["restarted"]);
+  ASSERT_EQ(j["locations"].size(), 3u);
+  EXPECT_EQ(j["locations"][1]["path"], racine + "/examples/demo/Forms");
+  EXPECT_TRUE(j["locations"][1]["implicit"]);
+  const Json& unites = j["units"];
+  EXPECT_EQ(unites.back()["name"], "Demo");
+  std::map<std::string, Json> par_nom;
+  for (const Json& u : unites) par_nom[u["name"]] = u;
+  EXPECT_EQ(par_nom["ScannerDriver"]["location"], -1);
+  EXPECT_EQ(par_nom["TextUtils"]["file"], racine + "/examples/lib/textutils.pas");
+  EXPECT_EQ(par_nom["Inventory"]["implementation"].dump().find("Persistence") != std::string::npos, true);
+  EXPECT_EQ(par_nom["Persistence"]["interface"].dump().find("Inventory") != std::string::npos, true);
+  // Levels rise along the table within each location group.
+  EXPECT_GT(par_nom["Inventory"]["level"].get<int>(), par_nom["Persistence"]["level"].get<int>());
+}
+
+}  // namespace
+}  // namespace quillmap
