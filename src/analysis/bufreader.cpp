@@ -1,1 +1,201 @@
-// placeholder
+#include "analysis/bufreader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/errors.h"
+#include "platform/hooks.h"
+
+namespace quillmap {
+
+namespace {
+
+constexpr std::size_t TailleFenetre = 2 * TFileBufLec::TailleBloc + 2;
+
+}  // namespace
+
+TBufLec::~TBufLec() = default;
+
+int TBufLec::Suivant() { return 0; }
+
+void TBufLec::UndoSuivant() {
+  if (Position != Debut) --Position;
+}
+
+void TBufLec::Undo() { Position = Debut; }
+
+void TBufLec::Reset() {
+  DernierBloc = false;
+  Debut = 0;
+  Position = 0;
+}
+
+void TBufLec::GetLexeme(uint16_t Len, std::string& S) {
+  if (Len == 0) {
+    S.clear();
+  } else {
+    S.assign(reinterpret_cast<const char*>(Texte) + Debut, Len);
+  }
+  Debut = static_cast<uint16_t>(Debut + Len);
+  Position = Debut;
+}
+
+// ---------------------------------------------------------------------------
+
+TFileBufLec::TFileBufLec(const std::string& NomFichier) : NomFichier(NomFichier) {
+  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleFenetre]);
+  if (!BlocMemoire) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
+  Texte = BlocMemoire.get();
+  Ouvre();
+  try {
+    Initialise();
+  } catch (...) {
+    ::close(FichierSource);
+    throw;
+  }
+}
+
+TFileBufLec::~TFileBufLec() {
+  if (FichierSource >= 0) ::close(FichierSource);
+}
+
+// Read-only, so that a source that is write-protected, or held open by the
+// editor, can still be read.
+void TFileBufLec::Ouvre() {
+  do {
+    FichierSource = ::open(NomFichier.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (FichierSource < 0 && errno == EINTR);
+  if (FichierSource < 0) throw IoError(SystemErrorMessage("Cannot open", NomFichier, errno));
+}
+
+// Both halves empty, the second counted as the one read last, so that the
+// first block goes into the first half.
+void TFileBufLec::Initialise() {
+  TBufLec::Reset();
+  BlocMemoire[0] = 0;
+  BlocMemoire[DebutMoitie2] = 0;
+  Fin[0] = 0;
+  Fin[1] = DebutMoitie2;
+  Recente = 1;
+  Perdus = 0;
+  GetMoitie1();
+}
+
+void TFileBufLec::Reset() {
+  ::close(FichierSource);
+  FichierSource = -1;
+  Ouvre();
+  Initialise();
+}
+
+void TFileBufLec::GetMoitie1() {
+  if (!DernierBloc) Charge(0);
+}
+
+void TFileBufLec::GetMoitie2() {
+  if (!DernierBloc) Charge(1);
+}
+
+// Up to one block, however the system splits the reads: only a short count
+// at the end of the file marks the last block.
+std::size_t TFileBufLec::Lit(unsigned char* dest) {
+  std::size_t lus = 0;
+  while (lus < TailleBloc) {
+    const ssize_t n = ::read(FichierSource, dest + lus, TailleBloc - lus);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(SystemErrorMessage("Cannot read", NomFichier, errno));
+    }
+    if (n == 0) break;
+    lus += static_cast<std::size_t>(n);
+  }
+  return lus;
+}
+
+void TFileBufLec::Charge(int moitie) {
+  Debut = Normalise(Debut);
+  if (Moitie(Debut) == moitie && moitie != Recente) {
+    Perdus += Fin[moitie] - Debut;
+    Debut = DebutDe(Recente);
+  }
+  unsigned char* dest = BlocMemoire.get() + DebutDe(moitie);
+  const std::size_t lus = Lit(dest);
+  DernierBloc = lus < TailleBloc;
+  const void* zero = std::memchr(dest, 0, lus);
+  const std::size_t taille = zero ? static_cast<const unsigned char*>(zero) - dest : lus;
+  dest[taille] = 0;
+  Fin[moitie] = static_cast<uint16_t>(DebutDe(moitie) + taille);
+  Recente = moitie;
+  Position = DebutDe(moitie);
+  Debut = Normalise(Debut);
+}
+
+bool TFileBufLec::NextHalf() {
+  while (Texte[Position] == 0) {
+    const int m = Moitie(Position);
+    if (m != Recente) {
+      Position = DebutDe(Recente);
+    } else if (DernierBloc) {
+      return false;
+    } else {
+      Charge(1 - m);
+    }
+  }
+  return true;
+}
+
+void TFileBufLec::UndoSuivant() {
+  if (Position == Debut) return;
+  const int m = Moitie(Position);
+  if (Position != DebutDe(m)) {
+    --Position;
+    return;
+  }
+  // At the start of a half, the character before is the last of the other
+  // half, provided that half holds the block read before this one.
+  const int autre = 1 - m;
+  if (m == Recente && Fin[autre] != DebutDe(autre)) Position = Fin[autre] - 1;
+}
+
+void TFileBufLec::GetLexeme(uint16_t Len, std::string& S) { CutLexeme(Len, S); }
+
+// The lexeme lies on both sides of a seam, or its beginning is lost: only
+// its length is known, of which Perdus characters have left the window.
+void TFileBufLec::CutLexemeAcrossSeam(std::size_t Len, std::string& S) {
+  const bool perdu = Perdus > 0;
+  if (perdu) {
+    Len = Len > Perdus ? Len - Perdus : 0;
+    Perdus = 0;
+  }
+  S.clear();
+  uint16_t p = Debut;
+  int m = Moitie(p);
+  const char* texte = reinterpret_cast<const char*>(Texte);
+  while (Len > 0) {
+    if (p == Fin[m]) {
+      if (m == Recente) break;
+      m = Recente;
+      p = DebutDe(m);
+      continue;
+    }
+    const std::size_t pris = std::min<std::size_t>(Len, Fin[m] - p);
+    if (!perdu) S.append(texte + p, pris);
+    p = static_cast<uint16_t>(p + pris);
+    Len -= pris;
+  }
+  Debut = Normalise(p);
+  Position = Debut;
+}
+
+// ---------------------------------------------------------------------------
+
+const unsigned char TMemoryBufLec::TexteVide[1] = {0};
+
+TMemoryBufLec::TMemoryBufLec(const char* texte) { ResetTo(texte); }
+
+}  // namespace quillmap

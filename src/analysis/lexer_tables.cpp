@@ -1,1 +1,258 @@
-// placeholder
+#include "analysis/lexer_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "analysis/lexer.h"
+
+// Both automata are written below as rules (states, their defaults, their
+// transitions), then packed at compile time into the compressed layout: each
+// working state in turn takes the lowest base at which all its transitions
+// land on free slots.
+
+namespace quillmap {
+
+namespace {
+
+constexpr uint16_t NoState = NoTransition;
+
+template <std::size_t MaxStates, std::size_t MaxTransitions>
+struct Rules {
+  struct Transition {
+    uint16_t from;
+    uint8_t c;
+    uint16_t to;
+  };
+  static constexpr std::size_t kMaxStates = MaxStates;
+
+  std::size_t states = 0;
+  std::array<uint16_t, MaxStates> defaults{};
+  std::size_t count = 0;
+  std::array<Transition, MaxTransitions> transitions{};
+
+  constexpr uint16_t AddState(uint16_t fallback) {
+    defaults[states] = fallback;
+    return static_cast<uint16_t>(states++);
+  }
+  constexpr void Add(uint16_t from, unsigned char c, uint16_t to) { transitions[count++] = {from, c, to}; }
+  constexpr void Add(uint16_t from, std::string_view chars, uint16_t to) {
+    for (char c : chars) Add(from, static_cast<unsigned char>(c), to);
+  }
+};
+
+constexpr uint16_t Accept(unsigned n) { return static_cast<uint16_t>(AcceptingState + n); }
+
+// --- Token automaton -------------------------------------------------------
+
+constexpr bool IdentifierStart(unsigned c) {
+  return (c >= 'A' && c <= 'Z') || c == '_' || c == 131 || c == 138 || c == 140 || c == 154 || c == 156 ||
+         c == 159 || (c >= 192 && c <= 245) || c >= 248;
+}
+
+constexpr bool IdentifierPart(unsigned c) { return IdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+constexpr auto TokenRules() {
+  Rules<8, 600> r;
+  const uint16_t start = r.AddState(RejectingState);
+  const uint16_t identifier = r.AddState(Accept(lxIdentificateur));
+  const uint16_t cr = r.AddState(Accept(lxFinLigne));
+  const uint16_t slash = r.AddState(Accept(lxBarre));
+  const uint16_t dot = r.AddState(Accept(lxPoint));
+  const uint16_t colon = r.AddState(Accept(lxDeuxPoints));
+  const uint16_t less = r.AddState(Accept(lxInferieur));
+  const uint16_t greater = r.AddState(Accept(lxSuperieur));
+
+  for (unsigned c = 1; c < 256; ++c) {
+    if (IdentifierStart(c)) r.Add(start, static_cast<unsigned char>(c), identifier);
+  }
+  for (unsigned c = 1; c < 256; ++c) {
+    if (IdentifierPart(c)) r.Add(identifier, static_cast<unsigned char>(c), identifier);
+  }
+  r.Add(start, " \t", Accept(lxBlancs));
+  r.Add(start, "{", Accept(lxCommentaire));
+  r.Add(start, "(", Accept(lxParentheseOuvrante));
+  r.Add(start, "'", Accept(lxChaine));
+  r.Add(start, "\n", Accept(lxFinLigne));
+  r.Add(start, "\r", cr);
+  r.Add(cr, "\n", Accept(lxFinLigne));
+  r.Add(start, "/", slash);
+  r.Add(slash, "/", Accept(AcceptDoubleSlash));
+  r.Add(start, ".", dot);
+  r.Add(dot, ".", Accept(lxPointPoint));
+  r.Add(start, ":", colon);
+  r.Add(colon, "=", Accept(lxAffectation));
+  r.Add(start, "<", less);
+  r.Add(less, "=", Accept(lxInferieurEgal));
+  r.Add(start, ">", greater);
+  r.Add(greater, "=", Accept(lxSuperieurEgal));
+  r.Add(start, "@", Accept(lxArobase));
+  r.Add(start, "^", Accept(lxChapeau));
+  r.Add(start, "=", Accept(lxEgal));
+  r.Add(start, "+", Accept(lxPlus));
+  r.Add(start, "-", Accept(lxMoins));
+  r.Add(start, "*", Accept(lxEtoile));
+  r.Add(start, ")", Accept(lxParentheseFermante));
+  r.Add(start, "[", Accept(lxCrochetOuvrant));
+  r.Add(start, "]", Accept(lxCrochetFermant));
+  r.Add(start, ",", Accept(lxVirgule));
+  r.Add(start, ";", Accept(lxPointVirgule));
+  return r;
+}
+
+// --- Keyword automaton -----------------------------------------------------
+
+// In code order: the n-th word has code lxPremierMotReserve + n.
+constexpr std::array<std::string_view, 67> MotsReserves = {
+    "AND",         "EXPORTS",        "MOD",       "SHR",       "ARRAY",          "FILE",      "NIL",
+    "STRING",      "AS",             "FINALIZATION", "NOT",    "STRINGRESOURCE", "ASM",       "FINALLY",
+    "OBJECT",      "THEN",           "BEGIN",     "FOR",       "OF",             "THREADVAR", "CASE",
+    "FUNCTION",    "OR",             "TO",        "CLASS",     "GOTO",           "OUT",       "TRY",
+    "CONST",       "IF",             "PACKED",    "TYPE",      "CONSTRUCTOR",    "IMPLEMENTATION",
+    "PROCEDURE",   "UNIT",           "DESTRUCTOR", "IN",       "PROGRAM",        "UNTIL",     "DISPINTERFACE",
+    "INHERITED",   "PROPERTY",       "USES",      "DIV",       "INITIALIZATION", "RAISE",     "VAR",
+    "DO",          "INLINE",         "RECORD",    "WHILE",     "DOWNTO",         "INTERFACE", "REPEAT",
+    "WITH",        "ELSE",           "IS",        "RESOURCESTRING", "XOR",       "END",       "LABEL",
+    "SET",         "EXCEPT",         "LIBRARY",   "SHL",       "ON"};
+static_assert(lxPremierMotReserve + MotsReserves.size() - 1 == lxDernierMotReserve);
+
+// The trie of the reserved words, before it becomes states: every proper
+// beginning of a word is a node; a complete word that begins no longer word
+// needs no node, its last letter leads straight to its accepting state.
+struct Trie {
+  static constexpr std::size_t kMax = 512;
+  std::size_t nodes = 1;
+  std::array<uint16_t, kMax> parent{};
+  std::array<unsigned char, kMax> letter{};
+  std::array<int, kMax> word{};  // number of the word ending at the node, or -1
+  std::array<bool, kMax> inner{};
+
+  constexpr uint16_t Child(uint16_t node, unsigned char c) {
+    for (uint16_t i = 1; i < nodes; ++i) {
+      if (parent[i] == node && letter[i] == c) return i;
+    }
+    parent[nodes] = node;
+    letter[nodes] = c;
+    word[nodes] = -1;
+    return static_cast<uint16_t>(nodes++);
+  }
+};
+
+constexpr Trie BuildTrie() {
+  Trie t;
+  t.word[0] = -1;
+  for (std::size_t w = 0; w < MotsReserves.size(); ++w) {
+    uint16_t node = 0;
+    for (char c : MotsReserves[w]) {
+      t.inner[node] = true;
+      node = t.Child(node, static_cast<unsigned char>(c));
+    }
+    t.word[node] = static_cast<int>(w);
+  }
+  return t;
+}
+
+constexpr auto KeywordRules() {
+  constexpr Trie t = BuildTrie();
+  Rules<Trie::kMax, Trie::kMax> r;
+  std::array<uint16_t, Trie::kMax> state{};
+  for (std::size_t i = 0; i < t.nodes; ++i) {
+    if (t.inner[i]) {
+      state[i] = r.AddState(t.word[i] >= 0 ? Accept(t.word[i]) : RejectingState);
+    } else {
+      state[i] = Accept(t.word[i]);
+    }
+  }
+  for (std::size_t i = 1; i < t.nodes; ++i) r.Add(state[t.parent[i]], t.letter[i], state[i]);
+  return r;
+}
+
+// --- Packing ---------------------------------------------------------------
+
+template <std::size_t MaxStates, std::size_t MaxSlots>
+struct Packing {
+  std::array<uint16_t, MaxStates> base{};
+  std::array<uint16_t, MaxSlots> next{};
+  std::array<uint16_t, MaxSlots> check{};
+  std::size_t slots = 0;
+};
+
+template <std::size_t MaxSlots, class R>
+constexpr auto Pack(const R& r) {
+  Packing<R::kMaxStates, MaxSlots> p;
+  p.check.fill(NoState);
+  for (std::size_t s = 0; s < r.states; ++s) {
+    std::array<typename R::Transition, 256> own{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < r.count; ++i) {
+      if (r.transitions[i].from == s) own[n++] = r.transitions[i];
+    }
+    std::size_t b = 0;
+    while (!std::all_of(own.begin(), own.begin() + n, [&](const auto& t) { return p.check[b + t.c] == NoState; })) {
+      ++b;
+    }
+    p.base[s] = static_cast<uint16_t>(b);
+    for (std::size_t i = 0; i < n; ++i) {
+      p.check[b + own[i].c] = static_cast<uint16_t>(s);
+      p.next[b + own[i].c] = own[i].to;
+      p.slots = std::max(p.slots, b + own[i].c + 1);
+    }
+  }
+  return p;
+}
+
+template <std::size_t States, std::size_t Slots, bool WithLoops>
+struct Tables {
+  std::array<uint16_t, States> base{};
+  std::array<uint16_t, States> defaults{};
+  std::array<uint16_t, Slots> next{};
+  std::array<uint16_t, Slots> check{};
+  std::array<uint16_t, 256> start{};
+  std::array<uint8_t, WithLoops ? States * 256 : 0> loops{};
+
+  constexpr AutomatonTables View() const { return {base, defaults, next, check, start, loops}; }
+};
+
+template <std::size_t States, std::size_t Slots, bool WithLoops, class R, class P>
+constexpr auto Finish(const R& r, const P& p) {
+  Tables<States, Slots, WithLoops> t;
+  for (std::size_t s = 0; s < States; ++s) {
+    t.base[s] = p.base[s];
+    t.defaults[s] = r.defaults[s];
+  }
+  for (std::size_t i = 0; i < Slots; ++i) {
+    t.next[i] = p.next[i];
+    t.check[i] = p.check[i];
+  }
+  for (std::size_t c = 0; c < 256; ++c) {
+    const std::size_t i = p.base[0] + c;
+    t.start[c] = i < Slots && p.check[i] == 0 ? p.next[i] : NoTransition;
+  }
+  if constexpr (WithLoops) {
+    for (std::size_t s = 0; s < States; ++s) {
+      for (unsigned b = 1; b < 256; ++b) {
+        const unsigned c = (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
+        const std::size_t i = p.base[s] + c;
+        t.loops[s * 256 + b] = i < Slots && p.check[i] == s && p.next[i] == s;
+      }
+    }
+  }
+  return t;
+}
+
+constexpr auto kTokenRules = TokenRules();
+constexpr auto kTokenPacking = Pack<1024>(kTokenRules);
+constexpr auto kTokenTables = Finish<kTokenRules.states, kTokenPacking.slots, true>(kTokenRules, kTokenPacking);
+
+constexpr auto kKeywordRules = KeywordRules();
+constexpr auto kKeywordPacking = Pack<1024>(kKeywordRules);
+constexpr auto kKeywordTables =
+    Finish<kKeywordRules.states, kKeywordPacking.slots, false>(kKeywordRules, kKeywordPacking);
+
+}  // namespace
+
+constinit const AutomatonTables TokenTables = kTokenTables.View();
+constinit const AutomatonTables KeywordTables = kKeywordTables.View();
+
+}  // namespace quillmap

@@ -1,0 +1,48 @@
+#pragma once
+// The two recognition automata of the lexical analyser, as compressed
+// transition tables built at compile time from their rules (lexer_tables.cpp).
+//
+// States below AcceptingState are working states. From working state s, the
+// upper-cased character c leads to next[base[s] + c] when base[s] + c lies
+// inside next and check[base[s] + c] == s; otherwise to defaults[s], which is
+// always final: AcceptingState + n accepts n, RejectingState rejects.
+
+#include <cstdint>
+#include <span>
+
+namespace quillmap {
+
+inline constexpr uint16_t AcceptingState = 10000;
+inline constexpr uint16_t RejectingState = 20000;
+inline constexpr uint16_t NoTransition = 0xFFFF;
+
+struct AutomatonTables {
+  std::span<const uint16_t> base;
+  std::span<const uint16_t> defaults;
+  std::span<const uint16_t> next;
+  std::span<const uint16_t> check;
+  // The transitions of the start state once more, by character (256
+  // entries), NoTransition where there is none: every lexeme begins there.
+  std::span<const uint16_t> start;
+  // For reading runs in bulk: 256 entries per working state, indexed by the
+  // byte as it stands in the text (before upper-casing), 1 when that byte
+  // leads from the state back to itself. Empty when no state loops. Byte 0
+  // never loops, so a run always stops at the end of a half's data.
+  std::span<const uint8_t> loops;
+};
+
+// Token automaton. Accepts the code of the lexeme recognised (CodeLexeme, 2
+// to 28), except that "{" is accepted as lxCommentaire and "//" as
+// AcceptDoubleSlash, the two comments being finished differently; blanks,
+// "(" and the quote are accepted on their first character, to be finished by
+// the analyser.
+extern const AutomatonTables TokenTables;
+inline constexpr uint16_t AcceptDoubleSlash = 30;
+
+// Keyword automaton. Accepts the number (0 to 66) of one of the 67 reserved
+// words, a word being accepted as soon as it is complete: on its last letter,
+// or, for a word that begins a longer one ("AS", "ASM"), through the default
+// of the state it leads to.
+extern const AutomatonTables KeywordTables;
+
+}  // namespace quillmap
