@@ -269,11 +269,15 @@ TEST_F(LoadTest, AClauseLongerThanAListKeepsWhatFits) {
 }
 
 TEST_F(LoadTest, UnreadableUnitEndsTheLoadWithItsName) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Ecris("P.dpr", "program P;\nuses A;\nbegin end.\n");
   std::string a = Chemin("a.pas");
-  Ecris("a.pas", "unit A; interface implementation end.");
-  chmod(a.c_str(), 0);
+  if (geteuid() == 0) {
+    // Root may open anything; a file whose every read fails stands in.
+    ASSERT_EQ(symlink("/proc/self/mem", a.c_str()), 0);
+  } else {
+    Ecris("a.pas", "unit A; interface implementation end.");
+    chmod(a.c_str(), 0);
+  }
   try {
     Charge("P.dpr");
     FAIL() << "no error";
