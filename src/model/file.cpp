@@ -161,7 +161,8 @@ void TFile::Scanne() {
   AfficheElement(Nom);
   std::unique_ptr<TAnalyseur> a;
   try {
-    a = std::make_unique<TAnalyseur>(NomSysteme(NomComplet));
+    // Opened by its full path, so that an error names the file wherever it lies.
+    a = std::make_unique<TAnalyseur>(NomSysteme(ExpandeChemin(NomComplet)));
   } catch (const std::bad_alloc&) {
     ErreurAvecChoix("Insufficient memory to create an analyser");
     return;
