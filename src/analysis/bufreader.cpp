@@ -23,26 +23,10 @@ TBufLec::~TBufLec() = default;
 
 int TBufLec::Suivant() { return 0; }
 
-void TBufLec::UndoSuivant() {
-  if (Position != Debut) --Position;
-}
-
-void TBufLec::Undo() { Position = Debut; }
-
 void TBufLec::Reset() {
   DernierBloc = false;
   Debut = 0;
   Position = 0;
-}
-
-void TBufLec::GetLexeme(uint16_t Len, std::string& S) {
-  if (Len == 0) {
-    S.clear();
-  } else {
-    S.assign(reinterpret_cast<const char*>(Texte) + Debut, Len);
-  }
-  Debut = static_cast<uint16_t>(Debut + Len);
-  Position = Debut;
 }
 
 // ---------------------------------------------------------------------------
@@ -156,10 +140,9 @@ void TFileBufLec::UndoSuivant() {
     --Position;
     return;
   }
-  // At the start of a half, the character before is the last of the other
-  // half, provided that half holds the block read before this one.
-  const int autre = 1 - m;
-  if (m == Recente && Fin[autre] != DebutDe(autre)) Position = Fin[autre] - 1;
+  // At the start of a half, with the lexeme begun before it: the character
+  // before is the last of the other half.
+  Position = Fin[1 - m] - 1;
 }
 
 void TFileBufLec::GetLexeme(uint16_t Len, std::string& S) { CutLexeme(Len, S); }

@@ -39,15 +39,21 @@ class TBufLec {
   // stays where it is.
   virtual int Suivant();
   // Steps Position back by one character, never before Debut.
-  virtual void UndoSuivant();
+  virtual void UndoSuivant() {
+    if (Position != Debut) --Position;
+  }
   // Position back to Debut: what was read since the lexeme began is read again.
-  virtual void Undo();
+  virtual void Undo() { Position = Debut; }
   // Clears DernierBloc; Debut and Position to 0.
   virtual void Reset();
   // S receives the Len characters that start at Debut, as they are written
   // (not upper-cased); they must all have been read. Debut moves past them and
   // Position to Debut. Len 0 gives an empty S and amounts to Undo.
-  virtual void GetLexeme(uint16_t Len, std::string& S);
+  virtual void GetLexeme(uint16_t Len, std::string& S) {
+    Copie(S, Texte + Debut, Len);
+    Debut = static_cast<uint16_t>(Debut + Len);
+    Position = Debut;
+  }
 
   const unsigned char* Texte = nullptr;  // the characters read; not owned
   uint16_t Debut = 0;                    // first character of the current lexeme
@@ -56,6 +62,12 @@ class TBufLec {
 
  protected:
   static int Majuscule(unsigned char c) { return MajusculesLecteur[c]; }
+  // S = the n characters at p. Clearing then appending reuses S's capacity
+  // through the string's lightest path: one lexeme is cut per call.
+  static void Copie(std::string& S, const unsigned char* p, std::size_t n) {
+    S.clear();
+    S.append(reinterpret_cast<const char*>(p), n);
+  }
 };
 
 // Reads a Pascal source file through one fixed window of 65534 bytes: two
@@ -110,7 +122,7 @@ class TFileBufLec final : public TBufLec {
   void CutLexeme(std::size_t Len, std::string& S) {
     const int m = Moitie(Debut);
     if (Perdus == 0 && Debut + Len <= Fin[m]) {
-      S.assign(reinterpret_cast<const char*>(Texte) + Debut, Len);
+      Copie(S, Texte + Debut, Len);
       Debut = Normalise(static_cast<uint16_t>(Debut + Len));
       Position = Debut;
     } else {

@@ -21,8 +21,13 @@ class CurseurFichier {
     if (*p_ == 0 && !Enchaine()) return 0;
     return MajusculesLecteur[*p_++];
   }
-  const unsigned char* Ici() const { return p_; }
-  void Avance(std::ptrdiff_t n) { p_ += n; }
+  // Reads on over the run of bytes marked in boucle (256 entries), which
+  // stops at the zero ending the half's data at the latest; their number.
+  std::size_t SauteRun(const uint8_t* boucle) {
+    const unsigned char* debut = p_;
+    while (boucle[*p_]) ++p_;
+    return static_cast<std::size_t>(p_ - debut);
+  }
 
  private:
   void Rend() { lec_.Position = static_cast<uint16_t>(p_ - texte_); }
@@ -48,8 +53,11 @@ class CurseurMemoire {
     if (*p_ == 0 || p_ == limite_) return 0;
     return MajusculesLecteur[*p_++];
   }
-  const unsigned char* Ici() const { return p_; }
-  void Avance(std::ptrdiff_t n) { p_ += n; }
+  std::size_t SauteRun(const uint8_t* boucle) {
+    const unsigned char* debut = p_;
+    while (p_ != limite_ && boucle[*p_]) ++p_;
+    return static_cast<std::size_t>(p_ - debut);
+  }
 
  private:
   TMemoryBufLec& lec_;
@@ -62,8 +70,8 @@ class CurseurMemoire {
 // which it returns. Every transition taken counts one character in longueur;
 // c is the last character read, a look-ahead when a default was taken. In a
 // state that loops on a run of characters (an identifier), the run is read in
-// bulk up to the zero that ends the half's data at the latest: the character
-// that stops it then goes through Suivant as usual.
+// bulk within the current half: the character that stops it, or the seam,
+// then goes through Suivant as usual.
 template <class Curseur, class Compte>
 uint16_t Reconnait(const AutomatonTables& t, Curseur&& lec, Compte& longueur, int& c) {
   c = lec.Suivant();
@@ -75,13 +83,7 @@ uint16_t Reconnait(const AutomatonTables& t, Curseur&& lec, Compte& longueur, in
   const std::size_t cases = t.check.size();
   Compte lu = 1;
   while (etat < AcceptingState) {
-    if (!t.loops.empty()) {
-      const uint8_t* boucle = t.loops.data() + std::size_t{etat} * 256;
-      const unsigned char* p = lec.Ici();
-      while (boucle[*p]) ++p;
-      lu += static_cast<Compte>(p - lec.Ici());
-      lec.Avance(p - lec.Ici());
-    }
+    if (!t.loops.empty()) lu += static_cast<Compte>(lec.SauteRun(t.loops.data() + std::size_t{etat} * 256));
     c = lec.Suivant();
     const std::size_t i = base[etat] + static_cast<unsigned>(c);
     if (i >= cases || check[i] != etat) {
@@ -128,11 +130,11 @@ constexpr ClasseOctets HorsBlancs = Classe([](unsigned c) { return c != ' ' && c
 constexpr ClasseOctets FinsDeLigne = Classe([](unsigned c) { return c == '\r' || c == '\n'; });
 constexpr ClasseOctets FinsDeChaine = Classe([](unsigned c) { return c == '\'' || c == '\r' || c == '\n'; });
 
-// What the token automaton accepts on the first characters of a lexeme that
-// goes on further: blanks, comments, "(", strings.
+// What the token automaton accepts on the first characters of a comment, a
+// string or "(", which Termine completes.
 constexpr std::array<bool, AcceptDoubleSlash + 1> ACompleter = [] {
   std::array<bool, AcceptDoubleSlash + 1> a{};
-  a[lxBlancs] = a[lxCommentaire] = a[AcceptDoubleSlash] = a[lxParentheseOuvrante] = a[lxChaine] = true;
+  a[lxCommentaire] = a[AcceptDoubleSlash] = a[lxParentheseOuvrante] = a[lxChaine] = true;
   return a;
 }();
 
@@ -161,7 +163,12 @@ uint8_t TAnalyseur_T::AnalLexInto(std::string& S) {
     return c == 0 ? lxFinTexte : lxCaractere;
   }
   const uint16_t accepte = etat - AcceptingState;
-  const uint8_t code = ACompleter[accepte] ? Termine(accepte) : static_cast<uint8_t>(accepte);
+  uint8_t code = static_cast<uint8_t>(accepte);
+  if (accepte == lxBlancs) {
+    AvaleEspaces();  // the commonest lexeme after identifiers: kept off the switch
+  } else if (ACompleter[accepte]) {
+    code = Termine(accepte);
+  }
   Buffer->CutLexeme(Longueur, S);
   return code;
 }
@@ -170,9 +177,6 @@ uint8_t TAnalyseur_T::AnalLexInto(std::string& S) {
 // the whole lexeme; the reader stands right after those characters.
 uint8_t TAnalyseur_T::Termine(uint16_t accepte) {
   switch (accepte) {
-    case lxBlancs:
-      AvaleEspaces();
-      return lxBlancs;
     case lxCommentaire:
       AvaleCommentaire_a();
       return lxCommentaire;

@@ -147,6 +147,26 @@ TEST(TFileBufLec, UndoAndUndoSuivantStopAtDebut) {
   EXPECT_EQ(lec.Suivant(), 'C');
 }
 
+// The lexeme after one that ends at a seam begins in the other half: stepping
+// back never goes before it.
+TEST(TFileBufLec, LexemeBeginningAtASeam) {
+  ScopedTempDir dir;
+  const std::string texte = Octets(3 * Bloc);
+  TFileBufLec lec(dir.Write("f.pas", texte));
+  std::string s;
+  for (const std::size_t seam : {Bloc, 2 * Bloc}) {
+    for (std::size_t i = 0; i <= Bloc; ++i) lec.Suivant();
+    lec.Undo();
+    lec.CutLexeme(Bloc, s);
+    ASSERT_EQ(s, texte.substr(seam - Bloc, Bloc));
+    lec.Suivant();
+    lec.UndoSuivant();
+    lec.UndoSuivant();
+    EXPECT_EQ(lec.Suivant(), MajusculesAscii(texte.substr(seam, 1))[0] & 0xFF) << seam;
+    lec.Undo();
+  }
+}
+
 // A lexeme longer than a half loses its text, not its place.
 TEST(TFileBufLec, OverlongLexemeKeepsThePositionAfterIt) {
   ScopedTempDir dir;
