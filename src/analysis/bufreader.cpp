@@ -141,8 +141,10 @@ void TFileBufLec::UndoSuivant() {
     return;
   }
   // At the start of a half, with the lexeme begun before it: the character
-  // before is the last of the other half.
-  Position = Fin[1 - m] - 1;
+  // before is the last of the other half (which cannot be empty then; the
+  // test only keeps a misuse from leaving the window).
+  const int autre = 1 - m;
+  if (Fin[autre] != DebutDe(autre)) Position = Fin[autre] - 1;
 }
 
 void TFileBufLec::GetLexeme(uint16_t Len, std::string& S) { CutLexeme(Len, S); }

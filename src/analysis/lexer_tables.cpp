@@ -46,6 +46,8 @@ constexpr uint16_t Accept(unsigned n) { return static_cast<uint16_t>(AcceptingSt
 
 // --- Token automaton -------------------------------------------------------
 
+// Letters as Windows-1252 has them, taken by ranges: 215 falls inside the
+// range and counts, 246 and 247 fall between the ranges and do not.
 constexpr bool IdentifierStart(unsigned c) {
   return (c >= 'A' && c <= 'Z') || c == '_' || c == 131 || c == 138 || c == 140 || c == 154 || c == 156 ||
          c == 159 || (c >= 192 && c <= 245) || c >= 248;
