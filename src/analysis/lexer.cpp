@@ -17,9 +17,11 @@ class CurseurFichier {
   explicit CurseurFichier(TFileBufLec& lec) : lec_(lec), texte_(lec.Texte), p_(lec.Texte + lec.Position) {}
   ~CurseurFichier() { Rend(); }
 
-  int Suivant() {
+  int Suivant() { return MajusculesLecteur[SuivantBrut()]; }
+  // Suivant without the upper-casing.
+  unsigned SuivantBrut() {
     if (*p_ == 0 && !Enchaine()) return 0;
-    return MajusculesLecteur[*p_++];
+    return *p_++;
   }
   // Reads on over the run of bytes marked in boucle (256 entries), which
   // stops at the zero ending the half's data at the latest; their number.
@@ -49,9 +51,10 @@ class CurseurMemoire {
       : lec_(lec), texte_(lec.Texte), p_(lec.Texte + lec.Position), limite_(lec.Texte + UINT16_MAX) {}
   ~CurseurMemoire() { lec_.Position = static_cast<uint16_t>(p_ - texte_); }
 
-  int Suivant() {
+  int Suivant() { return MajusculesLecteur[SuivantBrut()]; }
+  unsigned SuivantBrut() {
     if (*p_ == 0 || p_ == limite_) return 0;
-    return MajusculesLecteur[*p_++];
+    return *p_++;
   }
   std::size_t SauteRun(const uint8_t* boucle) {
     const unsigned char* debut = p_;
@@ -68,13 +71,14 @@ class CurseurMemoire {
 
 // Runs the automaton from its start state until it reaches a final state,
 // which it returns. Every transition taken counts one character in longueur;
-// c is the last character read, a look-ahead when a default was taken. In a
+// c is the last character read, a look-ahead when a default was taken, 0 at
+// the end of the text. In a
 // state that loops on a run of characters (an identifier), the run is read in
 // bulk within the current half: the character that stops it, or the seam,
 // then goes through Suivant as usual.
 template <class Curseur, class Compte>
 uint16_t Reconnait(const AutomatonTables& t, Curseur&& lec, Compte& longueur, int& c) {
-  c = lec.Suivant();
+  c = static_cast<int>(lec.SuivantBrut());  // only its being 0 matters, should it stop there
   uint16_t etat = t.start[static_cast<unsigned>(c)];
   if (etat == NoTransition) return t.defaults[0];
   const uint16_t* base = t.base.data();

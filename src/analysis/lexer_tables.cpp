@@ -42,6 +42,10 @@ struct Rules {
   }
 };
 
+// The readers upper-case a to z; the tables indexed by the byte as read
+// fold that in.
+constexpr unsigned Upper(unsigned b) { return (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b; }
+
 constexpr uint16_t Accept(unsigned n) { return static_cast<uint16_t>(AcceptingState + n); }
 
 // --- Token automaton -------------------------------------------------------
@@ -227,15 +231,14 @@ constexpr auto Finish(const R& r, const P& p) {
     t.next[i] = p.next[i];
     t.check[i] = p.check[i];
   }
-  for (std::size_t c = 0; c < 256; ++c) {
-    const std::size_t i = p.base[0] + c;
-    t.start[c] = i < Slots && p.check[i] == 0 ? p.next[i] : NoTransition;
+  for (unsigned b = 0; b < 256; ++b) {
+    const std::size_t i = p.base[0] + Upper(b);
+    t.start[b] = i < Slots && p.check[i] == 0 ? p.next[i] : NoTransition;
   }
   if constexpr (WithLoops) {
     for (std::size_t s = 0; s < States; ++s) {
       for (unsigned b = 1; b < 256; ++b) {
-        const unsigned c = (b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b;
-        const std::size_t i = p.base[s] + c;
+        const std::size_t i = p.base[s] + Upper(b);
         t.loops[s * 256 + b] = i < Slots && p.check[i] == s && p.next[i] == s;
       }
     }

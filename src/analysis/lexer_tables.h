@@ -21,8 +21,9 @@ struct AutomatonTables {
   std::span<const uint16_t> defaults;
   std::span<const uint16_t> next;
   std::span<const uint16_t> check;
-  // The transitions of the start state once more, by character (256
-  // entries), NoTransition where there is none: every lexeme begins there.
+  // The transitions of the start state once more, by byte as it stands in
+  // the text (before upper-casing; 256 entries), NoTransition where there is
+  // none: every lexeme begins there, on its first byte.
   std::span<const uint16_t> start;
   // For reading runs in bulk: 256 entries per working state, indexed by the
   // byte as it stands in the text (before upper-casing), 1 when that byte
