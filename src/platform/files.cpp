@@ -118,17 +118,14 @@ std::string Joint(const std::string& base, const std::string& nom) {
   return base + "/" + nom;
 }
 
-// The entry of folder base (a model path, "" for the current directory) that
-// stands for composant, or nullptr.
-const Entree* Cherche(const std::string& base, const std::string& composant, bool repertoire) {
-  const Listing* l = Cache().Listage(NomSysteme(base.empty() ? std::string(".") : base));
-  if (!l) return nullptr;
+// The entry of a listing that stands for composant, or nullptr.
+const Entree* Cherche(const Listing& l, const std::string& composant, bool repertoire) {
   Sorte voulue = repertoire ? Sorte::Repertoire : Sorte::Fichier;
   std::string maj = MajusculesAscii(composant);
-  auto debut = std::lower_bound(l->entrees.begin(), l->entrees.end(), maj,
+  auto debut = std::lower_bound(l.entrees.begin(), l.entrees.end(), maj,
                                 [](const Entree& e, const std::string& m) { return e.majuscules < m; });
   const Entree* premier = nullptr;
-  for (auto it = debut; it != l->entrees.end() && it->majuscules == maj; ++it) {
+  for (auto it = debut; it != l.entrees.end() && it->majuscules == maj; ++it) {
     if (it->sorte != voulue) continue;
     if (it->nom == composant) return &*it;
     if (!premier) premier = &*it;
@@ -136,8 +133,32 @@ const Entree* Cherche(const std::string& base, const std::string& composant, boo
   return premier;
 }
 
+// The same in folder base (a model path, "" for the current directory).
+const Entree* Cherche(const std::string& base, const std::string& composant, bool repertoire) {
+  const Listing* l = Cache().Listage(NomSysteme(base.empty() ? std::string(".") : base));
+  return l ? Cherche(*l, composant, repertoire) : nullptr;
+}
+
+// When the folder part exists as written (the common case: a location's
+// folder), only the last name needs the case-insensitive search; the walk
+// folder by folder would pick the exact spelling at every level anyway.
+bool TrouveDansDossierExact(std::string_view nom, bool repertoire, std::string& resultat) {
+  std::string s = SeparateursUnix(nom);
+  size_t slash = s.rfind('/');
+  std::string dossier = slash == std::string::npos ? std::string() : s.substr(0, slash == 0 ? 1 : slash);
+  std::string dernier = slash == std::string::npos ? s : s.substr(slash + 1);
+  if (dernier.empty() || dernier == "." || dernier == "..") return false;
+  const Listing* l = Cache().Listage(NomSysteme(dossier.empty() ? std::string(".") : dossier));
+  if (!l) return false;
+  const Entree* e = Cherche(*l, dernier, repertoire);
+  resultat = e ? Joint(dossier, e->nom) : std::string();
+  return true;
+}
+
 std::string Trouve(std::string_view nom, bool repertoire) {
   if (nom.empty()) return {};
+  std::string rapide;
+  if (TrouveDansDossierExact(nom, repertoire, rapide)) return rapide;
   std::vector<std::string> parts = Composants(nom);
   std::string chemin = EstAbsolu(nom) ? "/" : "";
   if (parts.empty()) return repertoire ? chemin : std::string();
