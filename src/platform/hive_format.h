@@ -2,7 +2,7 @@
 // The REGEDIT4 text of a hive file, and the hive it stands for in memory.
 //
 // The file: a first line "REGEDIT4", a blank line, then for every key a line
-// "[<ROOT>\\<path>]" followed by its values, one a line:
+// "[<ROOT>\<path>]" followed by its values, one a line:
 //   "Name"="text"        a string; "\\" and "\"" escape a backslash and a quote
 //   @="text"             the key's default value
 //   "Name"=dword:0000002a
@@ -138,7 +138,7 @@ class Hive {
 };
 
 
-// "a\\\\b\\" -> "a\\b": the form under which paths are kept and compared.
+// "a\\b\" -> "a\b": the form under which paths are kept and compared.
 std::string NormalisePath(std::string_view path);
 std::string JoinPath(const std::string& key, const std::string& sub);
 // Throws std::invalid_argument for a name holding a line break, which would
