@@ -120,14 +120,22 @@ class TFileBufLec final : public TBufLec {
   // For the analyser, which reads comments, strings and blanks in bulk.
   // GetLexeme for any length: a lexeme may be longer than 16 bits can count.
   void CutLexeme(std::size_t Len, std::string& S) {
-    const int m = Moitie(Debut);
-    if (Perdus == 0 && Debut + Len <= Fin[m]) {
-      Copie(S, Texte + Debut, Len);
-      Debut = Normalise(static_cast<uint16_t>(Debut + Len));
-      Position = Debut;
+    const unsigned char* lexeme = Texte + Debut;
+    if (CutLexemeEnPlace(Len)) {
+      Copie(S, lexeme, Len);
     } else {
       CutLexemeAcrossSeam(Len, S);
     }
+  }
+  // CutLexeme without the copy, for a lexeme that lies whole in one half:
+  // its text stays at Texte + Debut (Debut as it was before the call) until
+  // the window is next refilled. False, with nothing done, for any other
+  // lexeme, which CutLexeme then cuts.
+  bool CutLexemeEnPlace(std::size_t Len) {
+    if (Perdus != 0 || Debut + Len > Fin[Moitie(Debut)]) return false;
+    Debut = Normalise(static_cast<uint16_t>(Debut + Len));
+    Position = Debut;
+    return true;
   }
   // Unread characters that follow Position in the same half, up to the zero
   // that ends its data; they lie at Texte + Position onwards.

@@ -84,13 +84,12 @@ uint16_t Reconnait(const AutomatonTables& t, Curseur&& lec, Compte& longueur, in
   const uint16_t* base = t.base.data();
   const uint16_t* next = t.next.data();
   const uint16_t* check = t.check.data();
-  const std::size_t cases = t.check.size();
   Compte lu = 1;
   while (etat < AcceptingState) {
     if (!t.loops.empty()) lu += static_cast<Compte>(lec.SauteRun(t.loops.data() + std::size_t{etat} * 256));
     c = lec.Suivant();
     const std::size_t i = base[etat] + static_cast<unsigned>(c);
-    if (i >= cases || check[i] != etat) {
+    if (check[i] != etat) {
       longueur += lu;
       return t.defaults[etat];
     }
@@ -121,7 +120,7 @@ bool Parcourt(TFileBufLec& lec, std::size_t& longueur, Cherche cherche) {
   }
 }
 
-using ClasseOctets = std::array<bool, 256>;
+using ClasseOctets = std::array<uint8_t, 256>;
 
 template <class Predicat>
 constexpr ClasseOctets Classe(Predicat estDedans) {
@@ -130,9 +129,13 @@ constexpr ClasseOctets Classe(Predicat estDedans) {
   return classe;
 }
 
+// The run a blank lexeme is made of, for SauteBoucle.
+constexpr ClasseOctets Blancs = Classe([](unsigned c) { return c == ' ' || c == '\t'; });
+// What ends a run. Each holds the zero that ends a half's data, so that a
+// scan in place stops there too; the data itself holds no zero.
 constexpr ClasseOctets HorsBlancs = Classe([](unsigned c) { return c != ' ' && c != '\t'; });
-constexpr ClasseOctets FinsDeLigne = Classe([](unsigned c) { return c == '\r' || c == '\n'; });
-constexpr ClasseOctets FinsDeChaine = Classe([](unsigned c) { return c == '\'' || c == '\r' || c == '\n'; });
+constexpr ClasseOctets FinsDeLigne = Classe([](unsigned c) { return c == '\r' || c == '\n' || c == 0; });
+constexpr ClasseOctets FinsDeChaine = Classe([](unsigned c) { return c == '\'' || c == '\r' || c == '\n' || c == 0; });
 
 // What the token automaton accepts on the first characters of a comment, a
 // string or "(", which Termine completes.
@@ -149,32 +152,172 @@ std::size_t Premier(const ClasseOctets& classe, const unsigned char* p, std::siz
   return i;
 }
 
+// The first byte at or after q that belongs to classe; the scan in place
+// of what Premier scans with a count.
+const unsigned char* PremierEnPlace(const ClasseOctets& classe, const unsigned char* q) {
+  while (!classe[*q]) ++q;
+  return q;
+}
+
+// Past the run of bytes marked in boucle (a state's entry in the loops
+// table, or a class of bytes without the zero) that begins at q. Four bytes
+// a turn: identifiers and indentations are the longest runs, and many of
+// them are longer than that.
+const unsigned char* SauteBoucle(const uint8_t* boucle, const unsigned char* q) {
+  while (boucle[q[0]]) {
+    if (!boucle[q[1]]) return q + 1;
+    if (!boucle[q[2]]) return q + 2;
+    if (!boucle[q[3]]) return q + 3;
+    q += 4;
+  }
+  return q;
+}
+
+// A lexeme recognised in the window without the reader: its end, and its
+// code. A null end means that the zero ending a half's data was reached
+// before the lexeme was complete; the general path, which can read on into
+// the next half, then has to recognise it.
+struct EnPlace {
+  const unsigned char* fin;
+  uint8_t code;
+};
+
+// The token automaton's working states, from etat, with q just after the
+// characters read so far; as Reconnait, but on the bytes in place.
+EnPlace AutomateEnPlace(uint16_t etat, const unsigned char* q) {
+  const AutomatonTables& t = TokenTables;
+  do {
+    q = SauteBoucle(t.loops.data() + std::size_t{etat} * 256, q);
+    if (*q == 0) return {nullptr, 0};
+    const std::size_t i = t.base[etat] + MajusculesLecteur[*q];
+    if (t.check[i] != etat) {
+      etat = t.defaults[etat];
+      break;
+    }
+    ++q;
+    etat = t.next[i];
+  } while (etat < AcceptingState);
+  if (etat >= RejectingState) return {nullptr, 0};
+  return {q, static_cast<uint8_t>(etat - AcceptingState)};
+}
+
+// Each finishes in place one of the lexemes TAnalyseur_T::Termine finishes,
+// just as it does, q being right after the characters the automaton
+// accepted and finDonnees on the zero that ends the half's data. Null when
+// that zero comes first.
+const unsigned char* FinCommentaire_a(const unsigned char* q, const unsigned char* finDonnees) {
+  const void* f = std::memchr(q, '}', static_cast<std::size_t>(finDonnees - q));
+  return f ? static_cast<const unsigned char*>(f) + 1 : nullptr;
+}
+
+// q is on the "*" that opened the comment.
+const unsigned char* FinCommentaire_p(const unsigned char* q, const unsigned char* finDonnees) {
+  const unsigned char* const corps = q + 1;
+  for (const unsigned char* r = corps;;) {
+    const void* f = std::memchr(r, ')', static_cast<std::size_t>(finDonnees - r));
+    if (!f) return nullptr;
+    const unsigned char* const fermante = static_cast<const unsigned char*>(f);
+    if (fermante > corps && fermante[-1] == '*') return fermante + 1;
+    r = fermante + 1;
+  }
+}
+
+// A line feed after the carriage return that ends the comment may lie
+// beyond the zero: the caller sees the zero after the lexeme and leaves it
+// to the general path.
+const unsigned char* FinCommentaire_s(const unsigned char* q) {
+  q = PremierEnPlace(FinsDeLigne, q);
+  if (*q == 0) return nullptr;
+  if (*q++ == '\r' && *q == '\n') ++q;
+  return q;
+}
+
+const unsigned char* FinChaine(const unsigned char* q) {
+  for (;;) {
+    q = PremierEnPlace(FinsDeChaine, q);
+    const unsigned char c = *q;
+    if (c == 0) return nullptr;
+    ++q;
+    if (c != '\'' || *q != '\'') return q;
+    ++q;
+  }
+}
+
+// What TAnalyseur_T::Termine makes of what the token automaton accepted,
+// found in place; q is right after the characters accepted.
+EnPlace TermineEnPlace(const TFileBufLec& lec, uint8_t accepte, const unsigned char* q) {
+  const unsigned char* const finDonnees = lec.Texte + lec.Position + lec.Available();
+  switch (accepte) {
+    case lxCommentaire:
+      return {FinCommentaire_a(q, finDonnees), lxCommentaire};
+    case AcceptDoubleSlash:
+      return {FinCommentaire_s(q), lxCommentaire};
+    case lxParentheseOuvrante:
+      return *q == '*' ? EnPlace{FinCommentaire_p(q, finDonnees), lxCommentaire} : EnPlace{q, lxParentheseOuvrante};
+    case lxChaine:
+      return {FinChaine(q), lxChaine};
+    default:
+      return {q, accepte};
+  }
+}
+
+// The code of the reserved word that the characters from debut to fin
+// spell, in any case, or lxIdentificateur. *fin must be a byte that cannot
+// go on with an identifier (the one after it in the window, or a zero): the
+// keyword automaton then runs over the identifier just as TAnalyseur_K does
+// over it ended by a zero, since no reserved word goes on with such a byte.
+// A word is reserved when the automaton accepts it whole; stopping short of
+// its end, or accepting a shorter word, leaves an identifier.
+uint8_t MotReserve(const unsigned char* debut, const unsigned char* fin) {
+  const auto n = static_cast<std::size_t>(fin - debut);
+  if (n == 0 || n > LongueurMaxMotReserve) return lxIdentificateur;
+  const AutomatonTables& t = KeywordTables;
+  uint16_t etat = t.start[*debut];
+  const unsigned char* q = debut + 1;
+  while (etat < AcceptingState) {
+    const std::size_t i = t.base[etat] + MajusculesLecteur[*q];
+    if (t.check[i] != etat) {
+      etat = t.defaults[etat];
+      break;
+    }
+    etat = t.next[i];
+    ++q;
+  }
+  if (etat >= RejectingState || q != fin) return lxIdentificateur;
+  return static_cast<uint8_t>(lxPremierMotReserve + (etat - AcceptingState));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
 TAnalyseur_T::TAnalyseur_T(const std::string& NomFichier) : Buffer(std::make_unique<TFileBufLec>(NomFichier)) {}
 
-uint8_t TAnalyseur_T::AnalLex() { return AnalLexInto(Lexeme); }
+uint8_t TAnalyseur_T::AnalLex() {
+  const uint8_t code = Delimite();
+  if (Longueur == 0) {
+    Lexeme.clear();
+  } else {
+    Buffer->CutLexeme(Longueur, Lexeme);
+  }
+  return code;
+}
 
-uint8_t TAnalyseur_T::AnalLexInto(std::string& S) {
+uint8_t TAnalyseur_T::Delimite() {
   Longueur = 0;
   int c = 0;
   const uint16_t etat = Reconnait(TokenTables, CurseurFichier(*Buffer), Longueur, c);
   if (etat >= RejectingState || Longueur == 0) {
     Buffer->Undo();
-    S.clear();
+    Longueur = 0;
     return c == 0 ? lxFinTexte : lxCaractere;
   }
   const uint16_t accepte = etat - AcceptingState;
-  uint8_t code = static_cast<uint8_t>(accepte);
   if (accepte == lxBlancs) {
     AvaleEspaces();  // the commonest lexeme after identifiers: kept off the switch
-  } else if (ACompleter[accepte]) {
-    code = Termine(accepte);
+    return lxBlancs;
   }
-  Buffer->CutLexeme(Longueur, S);
-  return code;
+  return ACompleter[accepte] ? Termine(accepte) : static_cast<uint8_t>(accepte);
 }
 
 // What the token automaton accepted on a lexeme's first characters becomes
@@ -295,20 +438,96 @@ uint8_t TAnalyseur_K::AnalLex() {
 
 TAnalyseur::TAnalyseur(const std::string& NomFichier)
     : Analyseur_Tokens(std::make_unique<TAnalyseur_T>(NomFichier)),
-      Analyseur_Keywords(std::make_unique<TAnalyseur_K>("")) {}
+      Analyseur_Keywords(std::make_unique<TAnalyseur_K>("")),
+      Lecteur(Analyseur_Tokens->Buffer.get()),
+      Suite(Lecteur->Texte + Lecteur->Position) {}
 
+// Nearly every lexeme lies whole inside one half of the window, with more
+// data after it: it is found there with the reader's position in a register
+// and no copy. The others go the general way, through the reader. Blanks
+// and lexemes of one character, more than half of all, are done here; the
+// other ways are taken by tail calls, so that these need no saved register.
 uint8_t TAnalyseur::AnalLex() {
-  uint8_t r = Analyseur_Tokens->AnalLexInto(Lexeme);
-  if (r == lxCaractere && Lexeme.empty()) {
-    Analyseur_Tokens->Buffer->CutLexeme(1, Lexeme);
-    return r;
+  const unsigned char* const debut = Suite;
+  const uint16_t etat = TokenTables.start[*debut];
+  if (etat < AcceptingState) return AnalLexAutomate(etat, debut);
+  if (etat == AcceptingState + lxBlancs) {
+    return Retient(debut, SauteBoucle(Blancs.data(), debut + 1)) ? uint8_t{lxBlancs} : AnalLexGeneral();
   }
-  if (r == lxIdentificateur) {
-    Analyseur_Keywords->ResetTo(Lexeme.c_str());
-    const uint8_t k = Analyseur_Keywords->AnalLex();
-    if (k > lxFinTexte && Analyseur_Keywords->Lexeme.size() == Lexeme.size()) r = k;
+  if (etat == NoTransition) return *debut != 0 && Retient(debut, debut + 1) ? uint8_t{lxCaractere} : AnalLexGeneral();
+  if (etat >= RejectingState) return AnalLexGeneral();
+  const auto code = static_cast<uint8_t>(etat - AcceptingState);
+  // "(" is mostly alone, a call's or a declaration's, and costs no more than
+  // any other character then.
+  if (ACompleter[code] && !(code == lxParentheseOuvrante && debut[1] != '*')) {
+    return AnalLexTermine(code, debut, debut + 1);
   }
-  return r;
+  return Retient(debut, debut + 1) ? code : AnalLexGeneral();
+}
+
+// Identifiers, line ends and the operators of two characters.
+uint8_t TAnalyseur::AnalLexAutomate(uint16_t etat, const unsigned char* debut) {
+  const EnPlace l = AutomateEnPlace(etat, debut + 1);
+  if (!l.fin) return AnalLexGeneral();
+  if (ACompleter[l.code]) return AnalLexTermine(l.code, debut, l.fin);
+  if (!Retient(debut, l.fin)) return AnalLexGeneral();
+  return l.code == lxIdentificateur ? MotReserve(debut, l.fin) : l.code;
+}
+
+// Comments and strings, q being right after what the token automaton
+// accepted.
+uint8_t TAnalyseur::AnalLexTermine(uint8_t accepte, const unsigned char* debut, const unsigned char* q) {
+  const EnPlace l = TermineEnPlace(*Lecteur, accepte, q);
+  return l.fin && Retient(debut, l.fin) ? l.code : AnalLexGeneral();
+}
+
+// Takes the lexeme from debut to fin, unless the data of the half ends at
+// fin: the reader then has to move on to the next half, which is left to
+// the general path, and nothing is taken.
+bool TAnalyseur::Retient(const unsigned char* debut, const unsigned char* fin) {
+  if (*fin == 0) return false;
+  Suite = fin;
+  TFileBufLec& lec = *Lecteur;
+  lec.Position = static_cast<uint16_t>(fin - lec.Texte);
+  lec.Debut = lec.Position;
+  DebutVue = debut;
+  LongueurVue = static_cast<std::size_t>(fin - debut);
+  return true;
+}
+
+// Through the reader, which reads on across seams and knows the end of the
+// text. A character that begins no lexeme is a lexeme of its own.
+uint8_t TAnalyseur::AnalLexGeneral() {
+  TAnalyseur_T& t = *Analyseur_Tokens;
+  TFileBufLec& lec = *Lecteur;
+  const uint8_t code = t.Delimite();
+  const unsigned char* const debut = lec.Texte + lec.Debut;
+  if (code == lxFinTexte) {
+    Suite = debut;
+    Texte.clear();
+    DebutVue = nullptr;
+    return code;
+  }
+  const std::size_t longueur = code == lxCaractere ? 1 : t.Longueur;
+  const bool enPlace = lec.CutLexemeEnPlace(longueur);
+  if (!enPlace) lec.CutLexeme(longueur, Texte);
+  Suite = lec.Texte + lec.Debut;
+  if (enPlace) {
+    DebutVue = debut;
+    LongueurVue = longueur;
+    return code == lxIdentificateur ? MotReserve(debut, debut + longueur) : code;
+  }
+  DebutVue = nullptr;
+  const auto* texte = reinterpret_cast<const unsigned char*>(Texte.c_str());
+  return code == lxIdentificateur ? MotReserve(texte, texte + Texte.size()) : code;
+}
+
+const std::string& TAnalyseur::Lexeme() const {
+  if (DebutVue) {
+    Texte.assign(reinterpret_cast<const char*>(DebutVue), LongueurVue);
+    DebutVue = nullptr;
+  }
+  return Texte;
 }
 
 }  // namespace quillmap

@@ -90,8 +90,10 @@ class TAnalyseur_T {
 
  private:
   friend class TAnalyseur;
-  // AnalLex with the lexeme's text going to S instead of Lexeme.
-  uint8_t AnalLexInto(std::string& S);
+  // AnalLex short of cutting the lexeme: Longueur counts it, and it still
+  // begins at the reader's Debut. When no lexeme is recognised, Longueur is
+  // 0 and the reader is back at Debut.
+  uint8_t Delimite();
   uint8_t Termine(uint16_t accepte);
   bool SuivantEst(int attendu);
   // Each starts with the reader right after the Longueur characters counted
@@ -127,18 +129,45 @@ class TAnalyseur {
   // Throws IoError when the file cannot be opened or read.
   explicit TAnalyseur(const std::string& NomFichier);
 
-  // Recognises the next lexeme, sets Lexeme (as written in the source) and
-  // returns its code: 0 to 18 or 20 to 95. An identifier is a reserved word
-  // exactly when its upper-cased text is one of the 67 words. At the end of
-  // the text: lxFinTexte with an empty Lexeme, on every call. Throws IoError
-  // when the file cannot be read.
+  // Recognises the next lexeme and returns its code: 0 to 18 or 20 to 95. An
+  // identifier is a reserved word exactly when its upper-cased text is one
+  // of the 67 words. At the end of the text: lxFinTexte with an empty
+  // Lexeme, on every call. Throws IoError when the file cannot be read.
   uint8_t AnalLex();
 
-  std::string Lexeme;
-  // Each lexeme's text is cut once, straight into Lexeme: the Lexeme of
-  // Analyseur_Tokens is not kept by this AnalLex.
+  // The text of the lexeme AnalLex recognised last, as written in the
+  // source; empty before the first call. The reference stays valid, and the
+  // text unchanged, until the next AnalLex.
+  const std::string& Lexeme() const;
+
+  // This AnalLex runs the token automaton of Analyseur_Tokens in the window
+  // of its Buffer, and the keyword automaton over each identifier where it
+  // lies; it leaves their Lexeme fields as they are. It keeps its own hold of
+  // the reader's place: nothing else may move that reader.
   std::unique_ptr<TAnalyseur_T> Analyseur_Tokens;
   std::unique_ptr<TAnalyseur_K> Analyseur_Keywords;
+
+ private:
+  // The ways AnalLex takes, by the kind of lexeme. Each but the last finds
+  // its lexeme in the reader's window; the last, AnalLexGeneral, through the
+  // reader, for a lexeme that reaches the end of a half's data.
+  uint8_t AnalLexAutomate(uint16_t etat, const unsigned char* debut);
+  uint8_t AnalLexTermine(uint8_t accepte, const unsigned char* debut, const unsigned char* q);
+  bool Retient(const unsigned char* debut, const unsigned char* fin);
+  uint8_t AnalLexGeneral();
+
+  // The reader of Analyseur_Tokens, and the place in its window where the
+  // next lexeme begins (its Position), which starts each lexeme one load
+  // sooner than the reader's fields would.
+  TFileBufLec* Lecteur;
+  const unsigned char* Suite;
+  // Most lexemes are never asked for their text: it stays where the reader
+  // has it, LongueurVue characters at DebutVue, and becomes a string only
+  // when Lexeme is called. Null DebutVue: Texte holds the lexeme (one cut
+  // across a seam is copied there at once).
+  mutable const unsigned char* DebutVue = nullptr;
+  std::size_t LongueurVue = 0;
+  mutable std::string Texte;
 };
 
 }  // namespace quillmap

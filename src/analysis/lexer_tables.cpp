@@ -122,6 +122,9 @@ constexpr std::array<std::string_view, 67> MotsReserves = {
     "WITH",        "ELSE",           "IS",        "RESOURCESTRING", "XOR",       "END",       "LABEL",
     "SET",         "EXCEPT",         "LIBRARY",   "SHL",       "ON"};
 static_assert(lxPremierMotReserve + MotsReserves.size() - 1 == lxDernierMotReserve);
+static_assert(std::max_element(MotsReserves.begin(), MotsReserves.end(), [](auto a, auto b) {
+                return a.size() < b.size();
+              })->size() == LongueurMaxMotReserve);
 
 // The trie of the reserved words, before it becomes states: every proper
 // beginning of a word is a node; a complete word that begins no longer word
@@ -246,14 +249,22 @@ constexpr auto Finish(const R& r, const P& p) {
   return t;
 }
 
+// Room for every character after the largest base, so that no lookup needs
+// to test its index.
+template <class P>
+constexpr std::size_t Slots(const P& p, std::size_t states) {
+  return *std::max_element(p.base.begin(), p.base.begin() + states) + 256;
+}
+
 constexpr auto kTokenRules = TokenRules();
 constexpr auto kTokenPacking = Pack<1024>(kTokenRules);
-constexpr auto kTokenTables = Finish<kTokenRules.states, kTokenPacking.slots, true>(kTokenRules, kTokenPacking);
+constexpr auto kTokenTables =
+    Finish<kTokenRules.states, Slots(kTokenPacking, kTokenRules.states), true>(kTokenRules, kTokenPacking);
 
 constexpr auto kKeywordRules = KeywordRules();
 constexpr auto kKeywordPacking = Pack<1024>(kKeywordRules);
 constexpr auto kKeywordTables =
-    Finish<kKeywordRules.states, kKeywordPacking.slots, false>(kKeywordRules, kKeywordPacking);
+    Finish<kKeywordRules.states, Slots(kKeywordPacking, kKeywordRules.states), false>(kKeywordRules, kKeywordPacking);
 
 }  // namespace
 

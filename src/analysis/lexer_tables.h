@@ -3,10 +3,12 @@
 // transition tables built at compile time from their rules (lexer_tables.cpp).
 //
 // States below AcceptingState are working states. From working state s, the
-// upper-cased character c leads to next[base[s] + c] when base[s] + c lies
-// inside next and check[base[s] + c] == s; otherwise to defaults[s], which is
-// always final: AcceptingState + n accepts n, RejectingState rejects.
+// upper-cased character c leads to next[base[s] + c] when
+// check[base[s] + c] == s; otherwise to defaults[s], which is always final:
+// AcceptingState + n accepts n, RejectingState rejects. next and check reach
+// 256 entries past the largest base, so base[s] + c always lies inside them.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -45,5 +47,7 @@ inline constexpr uint16_t AcceptDoubleSlash = 30;
 // or, for a word that begins a longer one ("AS", "ASM"), through the default
 // of the state it leads to.
 extern const AutomatonTables KeywordTables;
+// The length of the longest reserved word: no longer text can be one.
+inline constexpr std::size_t LongueurMaxMotReserve = 14;
 
 }  // namespace quillmap

@@ -192,7 +192,7 @@ void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste) {
     ProcessMessages();
     uint8_t c = a.AnalLex();
     if (c == lxIdentificateur) {
-      std::string nom = EstSeparateur(precedent) ? a.Lexeme : collecte + a.Lexeme;
+      std::string nom = EstSeparateur(precedent) ? a.Lexeme() : collecte + a.Lexeme();
       collecte.clear();
       c = a.AnalLex();
       // A dotted name (System.SysUtils) goes on while a "." and a word
@@ -204,12 +204,12 @@ void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste) {
           c = suite;
           break;
         }
-        nom += "." + a.Lexeme;
+        nom += "." + a.Lexeme();
         c = a.AnalLex();
       }
       while (c != lxFinTexte && c != lxVirgule && c != lxPointVirgule) {
         if (c == lxChaine) {
-          collecte += a.Lexeme;
+          collecte += a.Lexeme();
         } else if (c == lxIn) {
           collecte.clear();
         }
@@ -224,7 +224,7 @@ void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste) {
     } else if (EstSeparateur(c) || c == lxChaine || c == lxIn) {
       collecte.clear();
     } else {
-      collecte += a.Lexeme;
+      collecte += a.Lexeme();
     }
     precedent = c;
   } while (precedent != lxFinTexte && precedent != lxPointVirgule);

@@ -53,14 +53,14 @@ Analyse AnalyseFichier(const std::string& fichier, std::size_t taille) {
   for (std::size_t n = 0; n <= taille + 1; ++n) {
     const uint8_t code = a.AnalLex();
     if (code == lxFinTexte) {
-      if (!a.Lexeme.empty()) lexemes.push_back(Montre(code, a.Lexeme));
+      if (!a.Lexeme().empty()) lexemes.push_back(Montre(code, a.Lexeme()));
       for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(a.AnalLex(), lxFinTexte);
-        EXPECT_EQ(a.Lexeme, "");
+        EXPECT_EQ(a.Lexeme(), "");
       }
       return lexemes;
     }
-    lexemes.push_back(Montre(code, a.Lexeme));
+    lexemes.push_back(Montre(code, a.Lexeme()));
   }
   ADD_FAILURE() << "no end of text after " << taille + 2 << " lexemes";
   return lexemes;
@@ -207,7 +207,8 @@ TEST(TAnalyseur, CannotOpenIsAnIoError) {
 TEST(TAnalyseur, LexemesAcrossTheSeams) {
   const std::string morceaux[] = {"Identificateur", " \t  ",   "{comment}", "(*co*)",  "(*)*)",
                                   "'it''s'",        "//x\r\n", "\r\n",      "'ab\r\n", ":=",
-                                  "..",             "<=",      "(x",        "<>",      "//x\r\r\n"};
+                                  "..",             "<=",      "(x",        "<>",      "//x\r\r\n",
+                                  "Uses "};
   ScopedTempDir dir;
   for (const std::string& m : morceaux) {
     const Analyse seul = AnalyseTexte(m + "Z");
