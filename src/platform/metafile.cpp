@@ -1,0 +1,246 @@
+#include "platform/metafile.h"
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/encoding.h"
+
+namespace quillmap {
+
+using Type = TEnregistrement::Type;
+
+TMetafile::TMetafile(TTextMeasurer& mesure) : mesure_(mesure) {}
+
+HGDIOBJ TMetafile::CreatePen(int style, int width, TColor color) {
+  HGDIOBJ h = TCanvas::CreatePen(style, width, color);
+  TEnregistrement e{Type::CreatePen};
+  e.handle = h;
+  e.pen = {style, width, color};
+  records_.push_back(std::move(e));
+  return h;
+}
+
+HGDIOBJ TMetafile::CreateSolidBrush(TColor color) {
+  HGDIOBJ h = TCanvas::CreateSolidBrush(color);
+  TEnregistrement e{Type::CreateBrush};
+  e.handle = h;
+  e.brush = {BS_SOLID, color};
+  records_.push_back(std::move(e));
+  return h;
+}
+
+HGDIOBJ TMetafile::CreateFontIndirect(const TLogFont& font) {
+  HGDIOBJ h = TCanvas::CreateFontIndirect(font);
+  TEnregistrement e{Type::CreateFont};
+  e.handle = h;
+  e.font = font;
+  records_.push_back(std::move(e));
+  return h;
+}
+
+HGDIOBJ TMetafile::SelectObject(HGDIOBJ h) {
+  TEnregistrement e{Type::SelectObject};
+  e.handle = h;
+  records_.push_back(std::move(e));
+  return TCanvas::SelectObject(h);
+}
+
+bool TMetafile::DeleteObject(HGDIOBJ h) {
+  bool ok = TCanvas::DeleteObject(h);
+  if (ok) {
+    TEnregistrement e{Type::DeleteObject};
+    e.handle = h;
+    records_.push_back(std::move(e));
+  }
+  return ok;
+}
+
+int TMetafile::SetBkMode(int mode) {
+  TEnregistrement e{Type::SetBkMode};
+  e.a = mode;
+  records_.push_back(std::move(e));
+  return TCanvas::SetBkMode(mode);
+}
+
+uint32_t TMetafile::SetTextAlign(uint32_t align) {
+  TEnregistrement e{Type::SetTextAlign};
+  e.a = int32_t(align);
+  records_.push_back(std::move(e));
+  return TCanvas::SetTextAlign(align);
+}
+
+TColor TMetafile::SetTextColor(TColor color) {
+  TEnregistrement e{Type::SetTextColor};
+  e.a = int32_t(color);
+  records_.push_back(std::move(e));
+  return TCanvas::SetTextColor(color);
+}
+
+void TMetafile::Etend(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  if (vide_) {
+    limites_ = {l, t, r, b};
+    vide_ = false;
+    return;
+  }
+  limites_.Left = std::min(limites_.Left, l);
+  limites_.Top = std::min(limites_.Top, t);
+  limites_.Right = std::max(limites_.Right, r);
+  limites_.Bottom = std::max(limites_.Bottom, b);
+}
+
+void TMetafile::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
+  records_.push_back({Type::Rectangle, 0, l, t, r, b});
+  Etend(l, t, r, b);
+}
+
+void TMetafile::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  records_.push_back({Type::Ellipse, 0, l, t, r, b});
+  Etend(l, t, r, b);
+}
+
+void TMetafile::MoveTo(int32_t x, int32_t y) {
+  records_.push_back({Type::MoveTo, 0, x, y});
+  TCanvas::MoveTo(x, y);
+}
+
+void TMetafile::LineTo(int32_t x, int32_t y) {
+  records_.push_back({Type::LineTo, 0, x, y});
+  Etend(CurrentX(), CurrentY(), x, y);
+  TCanvas::MoveTo(x, y);
+}
+
+void TMetafile::TextOut(int32_t x, int32_t y, std::string_view text) {
+  TEnregistrement e{Type::TextOut, 0, x, y};
+  e.texte = std::string(text);
+  records_.push_back(std::move(e));
+  TSize s = GetTextExtent(text);
+  uint32_t h = TextAlign() & TA_CENTER;
+  int32_t gauche = h == TA_CENTER ? x - s.cx / 2 : h == TA_RIGHT ? x - s.cx : x;
+  int32_t haut = (TextAlign() & TA_BASELINE) == TA_BOTTOM ? y - s.cy : y;
+  Etend(gauche, haut, gauche + s.cx, haut + s.cy);
+}
+
+TSize TMetafile::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
+
+void TMetafile::Rejoue(TCanvas& c) const {
+  std::unordered_map<HGDIOBJ, HGDIOBJ> handles;
+  auto h = [&](HGDIOBJ enregistre) -> HGDIOBJ {
+    if (enregistre & kStock) return enregistre;
+    auto it = handles.find(enregistre);
+    return it == handles.end() ? 0 : it->second;
+  };
+  for (const TEnregistrement& e : records_) {
+    switch (e.type) {
+      case Type::CreatePen:
+        handles[e.handle] = c.CreatePen(e.pen.Style, e.pen.Width, e.pen.Color);
+        break;
+      case Type::CreateBrush:
+        handles[e.handle] = c.CreateSolidBrush(e.brush.Color);
+        break;
+      case Type::CreateFont:
+        handles[e.handle] = c.CreateFontIndirect(e.font);
+        break;
+      case Type::SelectObject:
+        c.SelectObject(h(e.handle));
+        break;
+      case Type::DeleteObject:
+        c.DeleteObject(h(e.handle));
+        handles.erase(e.handle);
+        break;
+      case Type::SetBkMode:
+        c.SetBkMode(e.a);
+        break;
+      case Type::SetTextAlign:
+        c.SetTextAlign(uint32_t(e.a));
+        break;
+      case Type::SetTextColor:
+        c.SetTextColor(TColor(e.a));
+        break;
+      case Type::Rectangle:
+        c.Rectangle(e.a, e.b, e.c, e.d);
+        break;
+      case Type::Ellipse:
+        c.Ellipse(e.a, e.b, e.c, e.d);
+        break;
+      case Type::MoveTo:
+        c.MoveTo(e.a, e.b);
+        break;
+      case Type::LineTo:
+        c.LineTo(e.a, e.b);
+        break;
+      case Type::TextOut:
+        c.TextOut(e.a, e.b, e.texte);
+        break;
+    }
+  }
+}
+
+std::string TMetafile::Dump() const {
+  std::ostringstream out;
+  auto couleur = [](TColor c) {
+    return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+  };
+  auto objet = [](HGDIOBJ h) {
+    return (h & kStock) ? "stock" + std::to_string(h & ~kStock) : "#" + std::to_string(h);
+  };
+  for (const TEnregistrement& e : records_) {
+    switch (e.type) {
+      case Type::CreatePen:
+        out << "pen " << objet(e.handle) << " style=" << e.pen.Style << " width=" << e.pen.Width
+            << " color=" << couleur(e.pen.Color);
+        break;
+      case Type::CreateBrush:
+        out << "brush " << objet(e.handle) << " color=" << couleur(e.brush.Color);
+        break;
+      case Type::CreateFont:
+        out << "font " << objet(e.handle) << " h=" << e.font.Height << " w=" << e.font.Width << " weight="
+            << e.font.Weight << " face=" << Cp1252ToUtf8(e.font.FaceName);
+        break;
+      case Type::SelectObject:
+        out << "select " << objet(e.handle);
+        break;
+      case Type::DeleteObject:
+        out << "delete " << objet(e.handle);
+        break;
+      case Type::SetBkMode:
+        out << "bkmode " << e.a;
+        break;
+      case Type::SetTextAlign:
+        out << "textalign " << e.a;
+        break;
+      case Type::SetTextColor:
+        out << "textcolor " << couleur(TColor(e.a));
+        break;
+      case Type::Rectangle:
+        out << "rectangle " << e.a << ' ' << e.b << ' ' << e.c << ' ' << e.d;
+        break;
+      case Type::Ellipse:
+        out << "ellipse " << e.a << ' ' << e.b << ' ' << e.c << ' ' << e.d;
+        break;
+      case Type::MoveTo:
+        out << "moveto " << e.a << ' ' << e.b;
+        break;
+      case Type::LineTo:
+        out << "lineto " << e.a << ' ' << e.b;
+        break;
+      case Type::TextOut:
+        out << "text " << e.a << ' ' << e.b << " \"" << Cp1252ToUtf8(e.texte) << '"';
+        break;
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+TRect TMetafile::Limites() const { return vide_ ? TRect{} : limites_; }
+
+void TMetafile::Vide() {
+  records_.clear();
+  vide_ = true;
+  limites_ = {};
+}
+
+}  // namespace quillmap

@@ -1,0 +1,87 @@
+#pragma once
+// The recorded metafile: the diagram is drawn once into it, and the recording
+// is replayed onto any canvas (the screen, a printer, PNG and PDF through
+// Qt) or written as a file (EMF, SVG). Records mirror the calls one for one,
+// object creations and deletions included, so a replay reproduces the GDI
+// state exactly; handles are renumbered by the canvas replayed onto.
+//
+// Text extents asked while recording come from the measurer given at
+// construction, so the layout is the same whatever the output.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/rect.h"
+
+namespace quillmap {
+
+struct TEnregistrement {
+  enum class Type {
+    CreatePen,
+    CreateBrush,
+    CreateFont,
+    SelectObject,
+    DeleteObject,
+    SetBkMode,
+    SetTextAlign,
+    SetTextColor,
+    Rectangle,
+    Ellipse,
+    MoveTo,
+    LineTo,
+    TextOut,
+  };
+  Type type;
+  HGDIOBJ handle = 0;  // the object created, selected or deleted
+  int32_t a = 0, b = 0, c = 0, d = 0;  // coordinates; or the mode, alignment, colour
+  TPen pen;
+  TBrush brush;
+  TLogFont font;
+  std::string texte;
+};
+
+class TMetafile : public TCanvas {
+ public:
+  // mesure must outlive the recording.
+  explicit TMetafile(TTextMeasurer& mesure);
+
+  // The picture's size in logical units: set by whoever records it.
+  int32_t Width = 0;
+  int32_t Height = 0;
+
+  HGDIOBJ CreatePen(int style, int width, TColor color) override;
+  HGDIOBJ CreateSolidBrush(TColor color) override;
+  HGDIOBJ CreateFontIndirect(const TLogFont& font) override;
+  HGDIOBJ SelectObject(HGDIOBJ h) override;
+  bool DeleteObject(HGDIOBJ h) override;
+  int SetBkMode(int mode) override;
+  uint32_t SetTextAlign(uint32_t align) override;
+  TColor SetTextColor(TColor color) override;
+  void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override;
+  void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override;
+  void MoveTo(int32_t x, int32_t y) override;
+  void LineTo(int32_t x, int32_t y) override;
+  void TextOut(int32_t x, int32_t y, std::string_view text) override;
+  TSize GetTextExtent(std::string_view text) override;
+
+  const std::vector<TEnregistrement>& Enregistrements() const { return records_; }
+  // Replays every record onto c, in order, mapping the handles.
+  void Rejoue(TCanvas& c) const;
+  // One record a line, for tests and for looking at a drawing.
+  std::string Dump() const;
+  // The smallest rectangle holding everything drawn (empty when nothing is).
+  TRect Limites() const;
+  void Vide();
+
+ private:
+  void Etend(int32_t l, int32_t t, int32_t r, int32_t b);
+
+  TTextMeasurer& mesure_;
+  std::vector<TEnregistrement> records_;
+  TRect limites_{};
+  bool vide_ = true;
+};
+
+}  // namespace quillmap
