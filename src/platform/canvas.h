@@ -88,6 +88,16 @@ struct TSize {
   int32_t cy = 0;
 };
 
+// The metrics GDI's GetTextMetrics gives for a logical font, in logical
+// units: Height = Ascent + Descent; InternalLeading = Height - em height.
+struct TTextMetric {
+  int32_t Height = 0;
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+  int32_t InternalLeading = 0;
+  int32_t AveCharWidth = 0;
+};
+
 // Measures text for a logical font: the width and height GDI's
 // GetTextExtentPoint32 would give. Implemented from real font files
 // (font_metrics.h), so the layout never depends on a display.
@@ -95,6 +105,7 @@ class TTextMeasurer {
  public:
   virtual ~TTextMeasurer() = default;
   virtual TSize Extent(const TLogFont& font, std::string_view text) = 0;
+  virtual TTextMetric Metrics(const TLogFont& font) = 0;
 };
 
 class TCanvas {
