@@ -143,6 +143,15 @@ TColor TCanvas::SetTextColor(TColor color) {
   return avant;
 }
 
+TSize TCanvas::ExtentAvec(const TLogFont& font, std::string_view text) {
+  HGDIOBJ f = CreateFontIndirect(font);
+  HGDIOBJ avant = SelectObject(f);
+  TSize s = GetTextExtent(text);
+  SelectObject(avant);
+  DeleteObject(f);
+  return s;
+}
+
 void TCanvas::MoveTo(int32_t x, int32_t y) {
   x_ = x;
   y_ = y;

@@ -138,6 +138,11 @@ class TCanvas {
   virtual void TextOut(int32_t x, int32_t y, std::string_view text) = 0;
   // The extent of text with the selected font.
   virtual TSize GetTextExtent(std::string_view text) = 0;
+  // The extent text would have with font: by default the font is created,
+  // selected, measured, deselected and deleted, as GDI needs; a canvas that
+  // can measure without drawing objects (a recording) answers directly, so
+  // fitting a text does not fill the recording with trial fonts.
+  virtual TSize ExtentAvec(const TLogFont& font, std::string_view text);
 
   // What is selected now, for the concrete canvases.
   const TPen& Pen() const { return pen_; }

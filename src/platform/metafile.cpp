@@ -125,6 +125,8 @@ void TMetafile::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 TSize TMetafile::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
 
+TSize TMetafile::ExtentAvec(const TLogFont& font, std::string_view text) { return mesure_.Extent(font, text); }
+
 void TMetafile::Rejoue(TCanvas& c) const {
   std::unordered_map<HGDIOBJ, HGDIOBJ> handles;
   auto h = [&](HGDIOBJ enregistre) -> HGDIOBJ {

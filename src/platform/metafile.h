@@ -65,6 +65,8 @@ class TMetafile : public TCanvas {
   void LineTo(int32_t x, int32_t y) override;
   void TextOut(int32_t x, int32_t y, std::string_view text) override;
   TSize GetTextExtent(std::string_view text) override;
+  TSize ExtentAvec(const TLogFont& font, std::string_view text) override;
+  TTextMeasurer& Mesure() const { return mesure_; }
 
   const std::vector<TEnregistrement>& Enregistrements() const { return records_; }
   // Replays every record onto c, in order, mapping the handles.
