@@ -18,6 +18,7 @@
 namespace quillmap {
 
 class TAnalyseur;
+class TCanvas;
 class TFileArray;
 class TfEditeur;
 
@@ -59,6 +60,15 @@ class TFile {
   void AnalyseUses(TAnalyseur& analyseur, TFileArray& liste);
   // 1 + the highest level among both lists (1 when both are empty).
   void UpdateNiveau();
+
+  // Draws the label in Q (widened to the left when its links need room) and
+  // records where it lies; a marked label whose drawing the options remove
+  // keeps its previous place. S is the step between link columns.
+  void DrawName(TCanvas& DC, const TRect& Q, uint16_t S);
+  // Draws the label's links to the units it uses.
+  void DrawLines(TCanvas& DC);
+  // Where the documentation looks for this unit's picture.
+  std::string NomImage() const;
 
  protected:
   // For TUBase: no lists, no resolution.

@@ -12,8 +12,10 @@
 
 namespace quillmap {
 
+class TCanvas;
 class TFile;
 class TUBase;
+struct TRect;
 
 inline constexpr int kCapaciteTable = 1001;
 inline constexpr int kMaxUnites = 1000;
@@ -53,6 +55,14 @@ class TFileArray {
   uint16_t GetNumberOfElements() const { return Nombre; }
   // Sorts the array, then the lists of its elements (file_arbre.cpp).
   void Trie();
+
+  // Layout, drawing and hit test of the diagram (diagram.cpp), on the
+  // sorted project table. PreDraw computes the grid for area A and fits A's
+  // right and bottom edges to the diagram.
+  void PreDraw(TRect& A);
+  void Draw(TCanvas& C, const TRect& A);
+  // The unit whose box holds (x, y), the band, or none.
+  TFile* ItemAtPos(int32_t x, int32_t y) const;
 
  private:
   bool plein_signale_ = false;

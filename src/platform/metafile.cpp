@@ -10,11 +10,25 @@ namespace quillmap {
 
 using Type = TEnregistrement::Type;
 
+namespace {
+
+TEnregistrement Nouveau(Type type, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
+  TEnregistrement e;
+  e.type = type;
+  e.a = a;
+  e.b = b;
+  e.c = c;
+  e.d = d;
+  return e;
+}
+
+}  // namespace
+
 TMetafile::TMetafile(TTextMeasurer& mesure) : mesure_(mesure) {}
 
 HGDIOBJ TMetafile::CreatePen(int style, int width, TColor color) {
   HGDIOBJ h = TCanvas::CreatePen(style, width, color);
-  TEnregistrement e{Type::CreatePen};
+  TEnregistrement e = Nouveau(Type::CreatePen);
   e.handle = h;
   e.pen = {style, width, color};
   records_.push_back(std::move(e));
@@ -23,7 +37,7 @@ HGDIOBJ TMetafile::CreatePen(int style, int width, TColor color) {
 
 HGDIOBJ TMetafile::CreateSolidBrush(TColor color) {
   HGDIOBJ h = TCanvas::CreateSolidBrush(color);
-  TEnregistrement e{Type::CreateBrush};
+  TEnregistrement e = Nouveau(Type::CreateBrush);
   e.handle = h;
   e.brush = {BS_SOLID, color};
   records_.push_back(std::move(e));
@@ -32,7 +46,7 @@ HGDIOBJ TMetafile::CreateSolidBrush(TColor color) {
 
 HGDIOBJ TMetafile::CreateFontIndirect(const TLogFont& font) {
   HGDIOBJ h = TCanvas::CreateFontIndirect(font);
-  TEnregistrement e{Type::CreateFont};
+  TEnregistrement e = Nouveau(Type::CreateFont);
   e.handle = h;
   e.font = font;
   records_.push_back(std::move(e));
@@ -40,7 +54,7 @@ HGDIOBJ TMetafile::CreateFontIndirect(const TLogFont& font) {
 }
 
 HGDIOBJ TMetafile::SelectObject(HGDIOBJ h) {
-  TEnregistrement e{Type::SelectObject};
+  TEnregistrement e = Nouveau(Type::SelectObject);
   e.handle = h;
   records_.push_back(std::move(e));
   return TCanvas::SelectObject(h);
@@ -49,7 +63,7 @@ HGDIOBJ TMetafile::SelectObject(HGDIOBJ h) {
 bool TMetafile::DeleteObject(HGDIOBJ h) {
   bool ok = TCanvas::DeleteObject(h);
   if (ok) {
-    TEnregistrement e{Type::DeleteObject};
+    TEnregistrement e = Nouveau(Type::DeleteObject);
     e.handle = h;
     records_.push_back(std::move(e));
   }
@@ -57,21 +71,21 @@ bool TMetafile::DeleteObject(HGDIOBJ h) {
 }
 
 int TMetafile::SetBkMode(int mode) {
-  TEnregistrement e{Type::SetBkMode};
+  TEnregistrement e = Nouveau(Type::SetBkMode);
   e.a = mode;
   records_.push_back(std::move(e));
   return TCanvas::SetBkMode(mode);
 }
 
 uint32_t TMetafile::SetTextAlign(uint32_t align) {
-  TEnregistrement e{Type::SetTextAlign};
+  TEnregistrement e = Nouveau(Type::SetTextAlign);
   e.a = int32_t(align);
   records_.push_back(std::move(e));
   return TCanvas::SetTextAlign(align);
 }
 
 TColor TMetafile::SetTextColor(TColor color) {
-  TEnregistrement e{Type::SetTextColor};
+  TEnregistrement e = Nouveau(Type::SetTextColor);
   e.a = int32_t(color);
   records_.push_back(std::move(e));
   return TCanvas::SetTextColor(color);
@@ -92,28 +106,28 @@ void TMetafile::Etend(int32_t l, int32_t t, int32_t r, int32_t b) {
 }
 
 void TMetafile::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
-  records_.push_back({Type::Rectangle, 0, l, t, r, b});
+  records_.push_back(Nouveau(Type::Rectangle, l, t, r, b));
   Etend(l, t, r, b);
 }
 
 void TMetafile::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
-  records_.push_back({Type::Ellipse, 0, l, t, r, b});
+  records_.push_back(Nouveau(Type::Ellipse, l, t, r, b));
   Etend(l, t, r, b);
 }
 
 void TMetafile::MoveTo(int32_t x, int32_t y) {
-  records_.push_back({Type::MoveTo, 0, x, y});
+  records_.push_back(Nouveau(Type::MoveTo, x, y));
   TCanvas::MoveTo(x, y);
 }
 
 void TMetafile::LineTo(int32_t x, int32_t y) {
-  records_.push_back({Type::LineTo, 0, x, y});
+  records_.push_back(Nouveau(Type::LineTo, x, y));
   Etend(CurrentX(), CurrentY(), x, y);
   TCanvas::MoveTo(x, y);
 }
 
 void TMetafile::TextOut(int32_t x, int32_t y, std::string_view text) {
-  TEnregistrement e{Type::TextOut, 0, x, y};
+  TEnregistrement e = Nouveau(Type::TextOut, x, y);
   e.texte = std::string(text);
   records_.push_back(std::move(e));
   TSize s = GetTextExtent(text);

@@ -33,7 +33,7 @@ struct TEnregistrement {
     LineTo,
     TextOut,
   };
-  Type type;
+  Type type = Type::MoveTo;
   HGDIOBJ handle = 0;  // the object created, selected or deleted
   int32_t a = 0, b = 0, c = 0, d = 0;  // coordinates; or the mode, alignment, colour
   TPen pen;

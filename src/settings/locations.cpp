@@ -124,6 +124,10 @@ TColor CouleurLocalisation(int N) {
   return Loc(N)->Couleur;
 }
 
+HGDIOBJ CrayonLocalisation(int N, TCanvas& c) { return c.CreatePen(PS_SOLID, 0, CouleurLocalisation(N)); }
+
+HGDIOBJ BrosseLocalisation(int N, TCanvas& c) { return c.CreateSolidBrush(CouleurLocalisation(N)); }
+
 int LocalisationDeTri(int N) {
   const TParametres& p = Parametres();
   if (N >= 0 && N < p.NbLocalisations && Loc(N)->Implicite) return p.NbLocalisations - 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/color.h"
 
 namespace quillmap {
@@ -53,6 +54,10 @@ int AjouteLocalisation(int P, const std::string& D, bool I);
 void SupprimeLocalisation(int k);
 void EchangeLocalisations(int i, int j);
 TColor CouleurLocalisation(int N);
+// A new solid pen one pixel wide, and a new solid brush, of the colour of
+// location number N on canvas c; the caller deletes them.
+HGDIOBJ CrayonLocalisation(int N, TCanvas& c);
+HGDIOBJ BrosseLocalisation(int N, TCanvas& c);
 int LocalisationDeTri(int N);
 int CompteTousOrphelins();
 void DeReferenceToutes();
