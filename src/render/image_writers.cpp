@@ -1,0 +1,96 @@
+#include "render/image_writers.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSize>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/errors.h"
+#include "render/qt_canvas.h"
+
+namespace quillmap {
+namespace {
+
+constexpr double kMargeMm = 10;
+
+IoError Echec(const std::string& chemin, const QString& raison) {
+  return IoError("Cannot write " + chemin + ": " + raison.toStdString());
+}
+
+// remplit writes the whole content and returns an empty text, or the reason
+// it could not. The temporary file goes away unless everything succeeded.
+void EcritFichier(const std::string& chemin, const std::function<QString(QSaveFile&)>& remplit) {
+  QSaveFile fichier(QFile::decodeName(chemin.c_str()));
+  if (!fichier.open(QIODevice::WriteOnly)) throw Echec(chemin, fichier.errorString());
+  QString raison = remplit(fichier);
+  if (!raison.isEmpty()) {
+    fichier.cancelWriting();
+    throw Echec(chemin, raison);
+  }
+  if (!fichier.commit()) throw Echec(chemin, fichier.errorString());
+}
+
+QSize TaillePng(const TMetafile& image, const PngOptions& options) {
+  double largeur = std::max(1, image.Width);
+  double hauteur = std::max(1, image.Height);
+  double echelle = options.Width > 0 ? options.Width / largeur : 1.0;
+  double pixels = largeur * hauteur * echelle * echelle;
+  if (pixels > kPngPixelsMax) {
+    echelle *= std::sqrt(kPngPixelsMax / pixels);
+    return {std::max(1, int(largeur * echelle)), std::max(1, int(hauteur * echelle))};
+  }
+  int l = options.Width > 0 ? options.Width : int(largeur);
+  return {l, std::max(1, int(std::lround(hauteur * echelle)))};
+}
+
+}  // namespace
+
+void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options) {
+  QSize taille = TaillePng(image, options);
+  QImage pixels(taille, QImage::Format_RGB32);
+  if (pixels.isNull()) {
+    throw Echec(chemin, QStringLiteral("not enough memory for a %1 x %2 image").arg(taille.width()).arg(taille.height()));
+  }
+  pixels.fill(Qt::white);
+  {
+    QPainter painter(&pixels);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
+  }
+  EcritFichier(chemin, [&](QSaveFile& fichier) {
+    QImageWriter sortie(&fichier, "png");
+    return sortie.write(pixels) ? QString() : sortie.errorString();
+  });
+}
+
+void EcritPdf(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin) {
+  EcritFichier(chemin, [&](QSaveFile& fichier) {
+    QPdfWriter pdf(&fichier);
+    pdf.setCreator(QStringLiteral("Quillmap"));
+    auto orientation = image.Width > image.Height ? QPageLayout::Landscape : QPageLayout::Portrait;
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
+                                  QMarginsF(kMargeMm, kMargeMm, kMargeMm, kMargeMm), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&pdf)) return QStringLiteral("cannot start the PDF document");
+    // Scaled to the page within its margins, centred, keeping the aspect.
+    double largeur = std::max(1, image.Width);
+    double hauteur = std::max(1, image.Height);
+    double echelle = std::min(pdf.width() / largeur, pdf.height() / hauteur);
+    QSizeF taille(largeur * echelle, hauteur * echelle);
+    QPointF origine((pdf.width() - taille.width()) / 2, (pdf.height() - taille.height()) / 2);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    ReplayInto(painter, image, mesure, QRectF(origine, taille));
+    if (!painter.end()) return QStringLiteral("cannot finish the PDF document");
+    return fichier.error() == QFileDevice::NoError ? QString() : fichier.errorString();
+  });
+}
+
+}  // namespace quillmap

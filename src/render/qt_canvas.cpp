@@ -1,0 +1,128 @@
+#include "render/qt_canvas.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/encoding.h"
+#include "platform/metafile.h"
+
+namespace quillmap {
+namespace {
+
+QColor Couleur(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QString Texte(std::string_view cp1252) { return QString::fromUtf8(Cp1252ToUtf8(cp1252)); }
+
+// The face at the em height the measurer found for the logical font. Hinting
+// and kerning are off: widths come from the measurer, which knows neither.
+QFont Police(const TLogFont& lf, const TTextMetric& m) {
+  QFont f(Texte(lf.FaceName));
+  f.setPixelSize(std::max(1, m.Height - m.InternalLeading));
+  f.setWeight(lf.Weight > 0 ? QFont::Weight(std::clamp(lf.Weight, 100, 900)) : QFont::Normal);
+  f.setItalic(lf.Italic);
+  f.setUnderline(lf.Underline);
+  f.setStrikeOut(lf.StrikeOut);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  return f;
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure) : painter_(painter), mesure_(mesure) {}
+
+double QtCanvas::PrepareContour() {
+  const TBrush& b = Brush();
+  painter_.setBrush(b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(Couleur(b.Color)));
+  const TPen& p = Pen();
+  if (p.Style == PS_NULL) {
+    painter_.setPen(Qt::NoPen);
+    return 0;
+  }
+  QPen pen(Couleur(p.Color));
+  pen.setWidthF(p.Width);  // 0 makes Qt's cosmetic pen: one device pixel, as GDI's
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter_.setPen(pen);
+  if (p.Width > 0) return p.Width / 2.0;
+  double echelle = std::sqrt(std::abs(painter_.combinedTransform().determinant()));
+  return echelle > 0 ? 0.5 / echelle : 0.5;
+}
+
+// GDI keeps the whole outline inside the box, so the stroke's middle runs
+// half a pen width in from each side; the fill reaches the stroke.
+void QtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
+  double d = PrepareContour();
+  painter_.drawRect(QRectF(l, t, r - l, b - t).normalized().adjusted(d, d, -d, -d));
+}
+
+void QtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  double d = PrepareContour();
+  painter_.drawEllipse(QRectF(l, t, r - l, b - t).normalized().adjusted(d, d, -d, -d));
+}
+
+// GDI lights the pixels from the start up to, not including, the end. Run
+// through pixel centres, with flat caps, from half a pixel before the start
+// to half a pixel before the end.
+void QtCanvas::LineTo(int32_t x, int32_t y) {
+  if (Pen().Style != PS_NULL) {
+    PrepareContour();
+    QPen pen = painter_.pen();
+    pen.setCapStyle(Qt::FlatCap);
+    painter_.setPen(pen);
+    QPointF debut(CurrentX() + 0.5, CurrentY() + 0.5);
+    QPointF fin(x + 0.5, y + 0.5);
+    QPointF sens = fin - debut;
+    double longueur = std::hypot(sens.x(), sens.y());
+    if (longueur > 0) {
+      QPointF recul = sens * (0.5 / longueur);
+      painter_.drawLine(debut - recul, fin - recul);
+    }
+  }
+  TCanvas::MoveTo(x, y);
+}
+
+void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
+  if (text.empty()) return;
+  const TLogFont& lf = Font();
+  TTextMetric m = mesure_.Metrics(lf);
+  TSize s = mesure_.Extent(lf, text);
+  QString texte = Texte(text);
+  QFont police = Police(lf, m);
+
+  uint32_t h = TextAlign() & TA_CENTER;
+  int32_t gauche = h == TA_CENTER ? x - s.cx / 2 : h == TA_RIGHT ? x - s.cx : x;
+  uint32_t v = TextAlign() & TA_BASELINE;
+  int32_t ligne = v == TA_BASELINE ? y : v == TA_BOTTOM ? y - m.Descent : y + m.Ascent;
+
+  painter_.save();
+  // The background colour stays GDI's default, white: nothing here changes it.
+  if (BkMode() == OPAQUE) painter_.fillRect(QRectF(gauche, ligne - m.Ascent, s.cx, m.Height), Qt::white);
+  painter_.setFont(police);
+  painter_.setPen(Couleur(TextColor()));
+  painter_.translate(gauche, ligne);
+  // Qt's own advance differs slightly from the measured one; stretching the
+  // text to the measured width keeps it inside the boxes laid out around it.
+  double naturelle = QFontMetricsF(police, painter_.device()).horizontalAdvance(texte);
+  if (naturelle > 0 && s.cx > 0) painter_.scale(s.cx / naturelle, 1);
+  painter_.drawText(QPointF(0, 0), texte);
+  painter_.restore();
+}
+
+TSize QtCanvas::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
+
+void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible) {
+  painter.save();
+  painter.translate(cible.topLeft());
+  painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
+  QtCanvas canvas(painter, mesure);
+  image.Rejoue(canvas);
+  painter.restore();
+}
+
+}  // namespace quillmap

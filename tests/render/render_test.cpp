@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/errors.h"
+#include "platform/metafile.h"
+#include "render/gui_app.h"
+#include "render/image_writers.h"
+#include "support/test_support.h"
+
+namespace quillmap {
+namespace {
+
+// Liberation Sans proportions for height and baseline; widths of one em a
+// character, a third wider than the face's own, so that text drawn at its
+// natural width instead of the measured one shows.
+class MesureFictive : public TTextMeasurer {
+ public:
+  TTextMetric Metrics(const TLogFont& f) override {
+    int em = std::abs(f.Height);
+    TTextMetric m;
+    m.Ascent = int(std::lround(em * 0.905));
+    m.Descent = int(std::lround(em * 0.212));
+    m.Height = m.Ascent + m.Descent;
+    m.InternalLeading = m.Height - em;
+    m.AveCharWidth = em / 2;
+    return m;
+  }
+  TSize Extent(const TLogFont& f, std::string_view text) override {
+    return {int32_t(text.size()) * std::abs(f.Height), Metrics(f).Height};
+  }
+};
+
+constexpr int kEm = 24;
+
+void ChoisitPolice(TMetafile& mf) {
+  TLogFont f;
+  f.Height = -kEm;
+  f.FaceName = "Arial";
+  mf.SelectObject(mf.CreateFontIndirect(f));
+  mf.SetBkMode(TRANSPARENT);
+  mf.SetTextColor(RGB(0, 0, 0));
+}
+
+// A framed white box, a blue disc, a line under both, a text beside the disc.
+void Dessine(TMetafile& mf) {
+  mf.Width = 300;
+  mf.Height = 150;
+  mf.SelectObject(mf.CreatePen(PS_SOLID, 0, RGB(255, 0, 0)));
+  mf.SelectObject(mf.CreateSolidBrush(RGB(255, 255, 255)));
+  mf.Rectangle(10, 10, 110, 70);
+  mf.SelectObject(mf.CreatePen(PS_SOLID, 0, RGB(0, 0, 255)));
+  mf.SelectObject(mf.CreateSolidBrush(RGB(0, 0, 255)));
+  mf.Ellipse(150, 20, 210, 80);
+  mf.SelectObject(mf.GetStockObject(BLACK_PEN));
+  mf.MoveTo(10, 100);
+  mf.LineTo(290, 100);
+  ChoisitPolice(mf);
+  mf.TextOut(150, 110, "HH");
+}
+
+struct Encre {
+  int gauche = 1 << 30, haut = 1 << 30, droite = -1, bas = -1;
+};
+
+// The smallest box holding every dark pixel of the area.
+Encre EncreDans(const QImage& img, QRect zone) {
+  Encre e;
+  zone = zone.intersected(img.rect());
+  for (int y = zone.top(); y <= zone.bottom(); ++y) {
+    for (int x = zone.left(); x <= zone.right(); ++x) {
+      if (qGray(img.pixel(x, y)) >= 128) continue;
+      e.gauche = std::min(e.gauche, x);
+      e.droite = std::max(e.droite, x);
+      e.haut = std::min(e.haut, y);
+      e.bas = std::max(e.bas, y);
+    }
+  }
+  return e;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    AssureApplicationGraphique();
+  }
+
+  QImage Rendu(const TMetafile& mf, const PngOptions& options = {}) {
+    std::string chemin = dir_.path() + "/rendu.png";
+    EcritPng(mf, mesure_, chemin, options);
+    return QImage(QString::fromStdString(chemin)).convertToFormat(QImage::Format_RGB32);
+  }
+
+  MesureFictive mesure_;
+  test::ScopedTempDir dir_;
+};
+
+TEST_F(RenderTest, PngShowsEachShapeWhereGdiPutsIt) {
+  TMetafile mf(mesure_);
+  Dessine(mf);
+  QImage img = Rendu(mf);
+  ASSERT_EQ(img.size(), QSize(300, 150));
+
+  const QRgb rouge = qRgb(255, 0, 0), bleu = qRgb(0, 0, 255), noir = qRgb(0, 0, 0), blanc = qRgb(255, 255, 255);
+  struct Cas {
+    int x, y;
+    QRgb attendu;
+    const char* quoi;
+  };
+  const Cas cas[] = {
+      {10, 40, rouge, "left edge"},           {109, 40, rouge, "right edge, inside the box"},
+      {60, 10, rouge, "top edge"},            {60, 69, rouge, "bottom edge, inside the box"},
+      {110, 40, blanc, "right of the box"},   {60, 70, blanc, "below the box"},
+      {11, 40, blanc, "fill, next to edge"},  {60, 40, blanc, "fill"},
+      {180, 50, bleu, "disc's centre"},       {100, 100, noir, "line"},
+      {100, 101, blanc, "under the line"},    {289, 100, noir, "line's last pixel"},
+      {290, 100, blanc, "line's end point"},  {5, 5, blanc, "background"},
+  };
+  for (const Cas& c : cas) {
+    QRgb p = img.pixel(c.x, c.y);
+    EXPECT_NEAR(qRed(p), qRed(c.attendu), 40) << c.quoi;
+    EXPECT_NEAR(qGreen(p), qGreen(c.attendu), 40) << c.quoi;
+    EXPECT_NEAR(qBlue(p), qBlue(c.attendu), 40) << c.quoi;
+  }
+  Encre texte = EncreDans(img, QRect(150, 110, 2 * kEm, kEm + 4));
+  EXPECT_GE(texte.droite, texte.gauche) << "no dark pixel where the text goes";
+}
+
+// "HH" stands on the baseline and spans nearly all of its measured width.
+TEST_F(RenderTest, TextFillsItsMeasuredBoxAtEachAlignment) {
+  const int x = 100, y = 60;
+  TTextMetric m = mesure_.Metrics(TLogFont{.Height = -kEm});
+  const int cx = 2 * kEm;
+  struct Cas {
+    uint32_t align;
+    int gauche, ligne;
+  };
+  const Cas cas[] = {
+      {TA_LEFT | TA_TOP, x, y + m.Ascent},
+      {TA_CENTER | TA_BASELINE, x - cx / 2, y},
+      {TA_RIGHT | TA_BOTTOM, x - cx, y - m.Descent},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.align);
+    TMetafile mf(mesure_);
+    mf.Width = 200;
+    mf.Height = 120;
+    ChoisitPolice(mf);
+    mf.SetTextAlign(c.align);
+    mf.TextOut(x, y, "HH");
+    Encre e = EncreDans(Rendu(mf), QRect(0, 0, 200, 120));
+    EXPECT_GE(e.gauche, c.gauche - 1);
+    EXPECT_LE(e.droite, c.gauche + cx + 1);
+    EXPECT_GE(e.droite - e.gauche + 1, cx * 8 / 10);
+    EXPECT_NEAR(e.bas, c.ligne - 1, 1);
+    EXPECT_GE(e.haut, c.ligne - m.Ascent);
+  }
+}
+
+TEST_F(RenderTest, PngSizeFollowsTheWidthAskedWithinTheCap) {
+  struct Cas {
+    int32_t largeur, hauteur;
+    int demande;
+    QSize attendue;
+  };
+  const Cas cas[] = {
+      {300, 150, 0, {300, 150}},
+      {300, 150, 120, {120, 60}},
+      {50000, 40000, 0, {4472, 3577}},
+      {400, 300, 100000, {4618, 3464}},
+  };
+  for (const Cas& c : cas) {
+    TMetafile mf(mesure_);
+    Dessine(mf);
+    mf.Width = c.largeur;
+    mf.Height = c.hauteur;
+    std::string chemin = dir_.path() + "/taille.png";
+    EcritPng(mf, mesure_, chemin, PngOptions{c.demande});
+    EXPECT_EQ(QImageReader(QString::fromStdString(chemin)).size(), c.attendue) << c.largeur << "x" << c.hauteur;
+    EXPECT_LE(c.attendue.width() * c.attendue.height(), kPngPixelsMax);
+  }
+}
+
+TEST_F(RenderTest, PdfIsOneCompleteVectorPageOrientedByAspect) {
+  TMetafile mf(mesure_);
+  Dessine(mf);
+  std::string chemin = dir_.path() + "/dessin.pdf";
+  EcritPdf(mf, mesure_, chemin);
+  std::string pdf = test::ReadFile(chemin);
+  EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
+  EXPECT_NE(pdf.find("/Type /Font"), std::string::npos) << "text drawn as text";
+  size_t boite = pdf.find("/MediaBox [");
+  ASSERT_NE(boite, std::string::npos);
+  double x0, y0, x1, y1;
+  ASSERT_EQ(std::sscanf(pdf.c_str() + boite, "/MediaBox [%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+  EXPECT_GT(x1 - x0, y1 - y0) << "a wide picture gets a landscape page";
+}
+
+TEST_F(RenderTest, WritingIntoAMissingFolderThrowsAndLeavesNothing) {
+  TMetafile mf(mesure_);
+  Dessine(mf);
+  const std::string dossier = dir_.path() + "/absent";
+  const std::function<void(const std::string&)> ecrivains[] = {
+      [&](const std::string& c) { EcritPng(mf, mesure_, c, {}); },
+      [&](const std::string& c) { EcritPdf(mf, mesure_, c); },
+  };
+  for (const auto& ecrit : ecrivains) {
+    const std::string chemin = dossier + "/dessin";
+    try {
+      ecrit(chemin);
+      ADD_FAILURE() << "no IoError";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find(chemin), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dossier));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+}  // namespace
+}  // namespace quillmap
