@@ -1,0 +1,235 @@
+// Layout and drawing of small diagrams computed by hand, the large-table and
+// small-table layouts, marks and options, and the fitting of names.
+
+#include "model/diagram.h"
+
+#include <gtest/gtest.h>
+
+#include "model/file.h"
+#include "model/file_array.h"
+#include "model/project_load.h"
+#include "platform/files.h"
+#include "platform/metafile.h"
+#include "settings/basic_units.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+#include "settings/simplification.h"
+#include "support/test_support.h"
+
+namespace quillmap {
+namespace {
+
+// Every character is as wide as the font's width and as high as its height:
+// sizes that can be worked out by hand.
+class MesureSimple : public TTextMeasurer {
+ public:
+  int facteur = 1;
+  TSize Extent(const TLogFont& f, std::string_view texte) override {
+    return {int32_t(texte.size()) * std::abs(f.Width) * facteur, std::abs(f.Height)};
+  }
+  TTextMetric Metrics(const TLogFont& f) override {
+    return {std::abs(f.Height), std::abs(f.Height) * 4 / 5, std::abs(f.Height) / 5, 0, std::abs(f.Width)};
+  }
+};
+
+std::string Cadre(const TRect& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+         std::to_string(r.Bottom);
+}
+
+bool Contient(const std::string& dump, const std::string& ligne) {
+  return dump.find(ligne + "\n") != std::string::npos;
+}
+
+class DiagramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReinitialiseParametres();
+    ChargeParametres();
+    OptionsAeration() = TOptionsAeration{};
+  }
+  void TearDown() override {
+    LibereProjet();
+    ReinitialiseParametres();
+    ChangeRepertoireCourant(cwd_);
+  }
+  void Charge(const std::string& dpr, const std::function<void()>& preparation = {}) {
+    ChargeEtTrie(dir_.path() + "/" + dpr, [&] {
+      ChargeLocalisations();
+      if (preparation) preparation();
+    });
+  }
+  TFile* Unite(const std::string& nom) {
+    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
+      if (Fichiers->Elements[i]->Nom == nom) return Fichiers->Elements[i];
+    }
+    return nullptr;
+  }
+
+  test::ScopedConfigDir config_;
+  test::ScopedTempDir dir_;
+  test::ScriptedHooks hooks_;
+  std::string cwd_ = RepertoireCourant();
+  MesureSimple mesure_;
+  TMetafile mf_{mesure_};
+};
+
+TEST_F(DiagramTest, ThreeUnitsLaidOutByHand) {
+  dir_.Write("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
+  dir_.Write("A.pas", "unit A;\ninterface\nuses B;\nimplementation\nend.\n");
+  dir_.Write("B.pas", "unit B;\ninterface\nimplementation\nend.\n");
+  Charge("P.dpr");
+  TRect zone = ComposeDiagramme(mf_);
+
+  // Rows 2000 / 3 + 1; W = 2 + 3 + 4 link columns; C = 3 characters.
+  EXPECT_EQ(Fichiers->HauteurLigne, 667);
+  EXPECT_EQ(Fichiers->LargeurNom, 1800);  // (3 div 3) * 2 * (2700 div 3)
+  EXPECT_EQ(Fichiers->Ecart, 100);        // (2700 - 1800) div 9
+  EXPECT_EQ(Rayon, 50);
+  EXPECT_EQ(Cadre(zone), "0,0,2700,2668");  // four rows: three units and the band
+  EXPECT_EQ(Cadre(Unite("B")->Cadre), "200,1334,2000,2001");
+  EXPECT_EQ(Cadre(Unite("A")->Cadre), "500,667,2300,1334");
+  EXPECT_EQ(Cadre(Unite("P")->Cadre), "900,0,2700,667");
+  EXPECT_EQ(Unite("B")->XLien, 2000);
+  EXPECT_EQ(Unite("B")->YLien, 1667);
+  EXPECT_EQ(Cadre(UBase->Cadre), "0,0,0,0");  // no basic unit: no band
+
+  std::string dump = mf_.Dump();
+  // A's interface bar, then its link to B: down, across to B's box, a disc.
+  EXPECT_TRUE(Contient(dump, "rectangle 2100 1234 2250 1334")) << dump;
+  EXPECT_TRUE(Contient(dump, "moveto 2200 1334\nlineto 2200 1667"));
+  EXPECT_TRUE(Contient(dump, "moveto 2200 1667\nlineto 2000 1667"));
+  EXPECT_TRUE(Contient(dump, "ellipse 2150 1617 2250 1717"));
+  // P has no interface list: the small block, then its implementation line.
+  EXPECT_TRUE(Contient(dump, "rectangle 2400 567 2450 667"));
+  EXPECT_TRUE(Contient(dump, "moveto 2450 667\nlineto 2700 667"));
+  // Inside (902, 2)-(2698, 665): font 398 high and 199 wide, centred.
+  EXPECT_TRUE(Contient(dump, "font #2 h=398 w=199 weight=400 face=Times New Roman")) << dump;
+  EXPECT_TRUE(Contient(dump, "text 1800 134 \"P\""));
+
+  EXPECT_EQ(Fichiers->ItemAtPos(950, 10), Unite("P"));
+  EXPECT_EQ(Fichiers->ItemAtPos(899, 10), nullptr);
+  EXPECT_EQ(Fichiers->ItemAtPos(2699, 666), Unite("P"));
+  EXPECT_EQ(Fichiers->ItemAtPos(2700, 10), nullptr);
+}
+
+TEST_F(DiagramTest, NotFoundUnitsAndTheBand) {
+  dir_.Write("P.dpr", "program P;\nuses SysUtils, Lost, Gone, A;\nbegin end.\n");
+  dir_.Write("A.pas", "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
+  Charge("P.dpr", [] { AjouteUniteDeBase("SysUtils"); });
+  ComposeDiagramme(mf_);
+  // Table: SysUtils, Gone, Lost (not found, later first), A, P.
+  ASSERT_EQ(Fichiers->NbBase, 1);
+  ASSERT_EQ(Fichiers->NbNonTrouves, 2);
+  const int32_t h = Fichiers->HauteurLigne;
+  EXPECT_EQ(h, 2000 / 4 + 1);
+  // Not-found units fill the rows under the staircase, at the left edge.
+  EXPECT_EQ(Cadre(Fichiers->Elements[2]->Cadre), "0," + std::to_string(2 * h) + "," +
+                                                      std::to_string(Fichiers->LargeurNom) + "," +
+                                                      std::to_string(3 * h));
+  EXPECT_EQ(Fichiers->Elements[1]->Cadre.Top, 3 * h);
+  EXPECT_EQ(UBase->Cadre.Top, 4 * h);
+  EXPECT_EQ(Fichiers->ItemAtPos(5, 4 * h + 1), UBase);
+  // A's link to the basic unit goes down to the band.
+  std::string dump = mf_.Dump();
+  EXPECT_NE(dump.find("lineto " + std::to_string(Unite("A")->Cadre.Right - Fichiers->Ecart) + " " +
+                      std::to_string(4 * h)),
+            std::string::npos);
+}
+
+TEST_F(DiagramTest, MarksFollowTheOptions) {
+  dir_.Write("P.dpr", "program P;\nuses A, SysUtils;\nbegin end.\n");
+  dir_.Write("A.pas", "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
+  Charge("P.dpr", [] { AjouteUniteDeBase("SysUtils"); });
+  ComposeDiagramme(mf_);
+  TFile* a = Unite("A");
+  const TRect avant = a->Cadre;
+  const std::string tout = mf_.Dump();
+
+  a->Aere = true;
+  OptionsAeration() = {false, false, true, false};  // only the label goes
+  ComposeDiagramme(mf_);
+  EXPECT_EQ(Cadre(a->Cadre), Cadre(avant));  // keeps its place
+  EXPECT_EQ(mf_.Dump().find("text " + std::to_string((avant.Left + avant.Right) / 2)), std::string::npos);
+  EXPECT_EQ(Fichiers->ItemAtPos(avant.Left + 1, avant.Top + 1), nullptr);  // a marked label never answers
+
+  UBase->Aere = true;
+  OptionsAeration() = {true, true, true, true};
+  ComposeDiagramme(mf_);
+  std::string dump = mf_.Dump();
+  // No link reaches the band nor A; A draws no links of its own.
+  EXPECT_EQ(dump.find("lineto " + std::to_string(a->XLien)), std::string::npos);
+  EXPECT_LT(dump.size(), tout.size());
+  EXPECT_EQ(Fichiers->ItemAtPos(1, UBase->Cadre.Top + 1), UBase);  // the band answers, marked or not
+}
+
+TEST_F(DiagramTest, LargeTablesWidenAndKeepRowsLegible) {
+  std::string uses = "program P;\nuses U0";
+  for (int i = 1; i < 400; ++i) uses += ", UnitWithAFairlyLongName" + std::to_string(i);
+  dir_.Write("P.dpr", uses + ";\nbegin end.\n");
+  dir_.Write("U0.pas", "unit U0; interface implementation end.");
+  for (int i = 1; i < 400; ++i) {
+    dir_.Write("UnitWithAFairlyLongName" + std::to_string(i) + ".pas", "unit X; interface uses U0; implementation end.");
+  }
+  Charge("P.dpr");
+  TRect zone = ComposeDiagramme(mf_);
+  // 401 rows of 2000 / 401 = 4 would be illegible: 12 * 401 high instead.
+  EXPECT_EQ(Fichiers->HauteurLigne, 12 * 401 / 401 + 1);
+  EXPECT_GE(Fichiers->Ecart, 2);
+  EXPECT_GT(zone.Right, 2700);
+  // Link columns: P 400 + 2, U0 2, each of the 399 others 1 + 2.
+  EXPECT_EQ(zone.Right, Fichiers->LargeurNom + Fichiers->Ecart * (402 + 2 + 399 * 3));
+  // Every name got a legible share of the width.
+  EXPECT_GE(Fichiers->LargeurNom, 2 * 2 * (Unite("UnitWithAFairlyLongName1")->Nom.size() - 1));
+}
+
+TEST_F(DiagramTest, OneUnitAndOnlyBasicUnitsStillDraw) {
+  dir_.Write("P.dpr", "program P;\nuses SysUtils, Classes;\nbegin end.\n");
+  Charge("P.dpr", [] {
+    AjouteUniteDeBase("SysUtils");
+    AjouteUniteDeBase("Classes");
+  });
+  TRect zone = ComposeDiagramme(mf_);
+  EXPECT_GT(Fichiers->Ecart, 0);
+  EXPECT_GE(Rayon, 1);
+  EXPECT_LE(zone.Right, 2700);
+  EXPECT_GT(Unite("P")->Cadre.Right, Unite("P")->Cadre.Left);
+
+  // The project's own folder marked basic: the root itself is a basic unit.
+  Charge("P.dpr", [] { Parametres().ListeLocalisations[0]->BaseLocalisation = true; });
+  ASSERT_EQ(Fichiers->Nombre, Fichiers->GetNumberOfElements());
+  zone = ComposeDiagramme(mf_);
+  EXPECT_EQ(Fichiers->NbLignes, 0);
+  EXPECT_EQ(Cadre(UBase->Cadre), Cadre(zone));
+  EXPECT_EQ(Fichiers->ItemAtPos(10, 10), UBase);
+}
+
+TEST_F(DiagramTest, EmptyTableDrawsNothingOnTheWholeArea) {
+  Fichiers = new TFileArray();
+  TRect zone = ComposeDiagramme(mf_);
+  EXPECT_EQ(Cadre(zone), "0,0,2700,2000");
+  EXPECT_EQ(Fichiers->ItemAtPos(10, 10), nullptr);
+  EXPECT_EQ(mf_.Limites().Right, 0);
+}
+
+TEST(EcritDansCadre, ShrinksTheTemplateFontUntilTheNameFits) {
+  MesureSimple mesure;
+  TMetafile mf(mesure);
+  EcritDansCadre(mf, TRect{0, 0, 100, 40}, "ABCD", kCentreCentre);
+  // Inside 96 x 36: targets 58 x 22; width 58 / 4 = 14, then half the height.
+  std::string dump = mf.Dump();
+  EXPECT_TRUE(Contient(dump, "font #1 h=22 w=11 weight=400 face=Times New Roman")) << dump;
+  EXPECT_TRUE(Contient(dump, "text 50 9 \"ABCD\""));
+
+  mesure.facteur = 2;  // twice as wide: the width shrinks to 58 / 8
+  mf.Vide();
+  EcritDansCadre(mf, TRect{0, 0, 100, 40}, "ABCD", kCentreCentre);
+  EXPECT_TRUE(Contient(mf.Dump(), "font #1 h=22 w=7 weight=400 face=Times New Roman")) << mf.Dump();
+
+  mf.Vide();
+  EcritDansCadre(mf, TRect{0, 0, 3, 3}, "", kCentreCentre);  // nothing to fit: no endless loop
+  EXPECT_NE(mf.Dump().find("text "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmap
