@@ -1,9 +1,13 @@
 #include "cli/cli_options.h"
 
+#include <cctype>
+#include <cstdlib>
+
 namespace quillmap {
 
 const char* const kUsage =
     "Usage: quillmap-cli list FILE [-L DIR]... [-B NAME]... [--config DIR] [--verbose]\n"
+    "       quillmap-cli draw FILE -o OUT [--json] [--width PX] [-L DIR]... [-B NAME]... [--config DIR]\n"
     "       quillmap-cli --help | --version\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
@@ -11,6 +15,8 @@ const char* const kUsage =
     "Commands:\n"
     "  list FILE           load the project (.dpr, .lpr) or unit (.pas) FILE, follow\n"
     "                      its uses clauses and print the sorted unit table as JSON\n"
+    "  draw FILE -o OUT    load as list does, lay out and draw the diagram, and write\n"
+    "                      it to OUT: .emf, .svg, .png or .pdf, by its extension\n"
     "\n"
     "Options:\n"
     "  -L, --location DIR  add DIR as a location (searched for units), after the\n"
@@ -19,6 +25,10 @@ const char* const kUsage =
     "                      repeated\n"
     "      --config DIR    read the settings from DIR instead of\n"
     "                      $QUILLMAP_CONFIG_DIR or ~/.config/quillmap\n"
+    "  -o, --output OUT    (draw) the file to write\n"
+    "      --json          (draw) print the table and the layout as JSON\n"
+    "      --width PX      (draw) width of a PNG in pixels (default: the diagram's\n"
+    "                      own size, at most 16 megapixels)\n"
     "  -v, --verbose       report the stages of the load on stderr\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
@@ -29,6 +39,18 @@ namespace {
 
 bool Est(const std::string& a, const char* court, const char* longue) {
   return (court && a == court) || a == longue;
+}
+
+CliOptions::Format FormatDe(const std::string& sortie) {
+  std::string ext;
+  size_t point = sortie.rfind('.');
+  if (point != std::string::npos && sortie.find('/', point) == std::string::npos) ext = sortie.substr(point);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".emf") return CliOptions::Format::Emf;
+  if (ext == ".svg") return CliOptions::Format::Svg;
+  if (ext == ".png") return CliOptions::Format::Png;
+  if (ext == ".pdf") return CliOptions::Format::Pdf;
+  throw UsageError{"draw: cannot tell the format of '" + sortie + "': use .emf, .svg, .png or .pdf"};
 }
 
 }  // namespace
@@ -43,8 +65,9 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
     o.action = CliOptions::Action::Version;
     return o;
   }
-  if (commande != "list") throw UsageError{"unknown command '" + commande + "'"};
-  o.action = CliOptions::Action::Liste;
+  if (commande != "list" && commande != "draw") throw UsageError{"unknown command '" + commande + "'"};
+  o.action = commande == "list" ? CliOptions::Action::Liste : CliOptions::Action::Dessin;
+  const bool dessin = o.action == CliOptions::Action::Dessin;
   auto valeur = [&](const std::string& option) -> std::string {
     if (i >= args.size()) throw UsageError{"option '" + option + "' needs a value"};
     return args[i++];
@@ -66,6 +89,18 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         o.config = valeur(a);
       } else if (Est(a, "-v", "--verbose")) {
         o.verbeux = true;
+      } else if (dessin && Est(a, "-o", "--output")) {
+        o.sortie = valeur(a);
+      } else if (dessin && a == "--json") {
+        o.json = true;
+      } else if (dessin && a == "--width") {
+        std::string v = valeur(a);
+        char* fin = nullptr;
+        long l = std::strtol(v.c_str(), &fin, 10);
+        if (v.empty() || *fin != '\0' || l < 1 || l > 100000) {
+          throw UsageError{"--width needs a number of pixels from 1 to 100000, not '" + v + "'"};
+        }
+        o.largeur_png = int(l);
       } else {
         throw UsageError{"unknown option '" + a + "'"};
       }
@@ -75,7 +110,11 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
       throw UsageError{"unexpected argument '" + a + "'"};
     }
   }
-  if (o.fichier.empty()) throw UsageError{"list: no FILE given"};
+  if (o.fichier.empty()) throw UsageError{commande + ": no FILE given"};
+  if (dessin) {
+    if (o.sortie.empty()) throw UsageError{"draw: no output file given (-o OUT)"};
+    o.format = FormatDe(o.sortie);
+  }
   return o;
 }
 

@@ -7,13 +7,19 @@
 namespace quillmap {
 
 struct CliOptions {
-  enum class Action { Aide, Version, Liste };
+  enum class Action { Aide, Version, Liste, Dessin };
+  enum class Format { Emf, Svg, Png, Pdf };
   Action action = Action::Aide;
   std::string fichier;                  // as typed (UTF-8)
   std::vector<std::string> localisations;  // -L, in the order given
   std::vector<std::string> unites_de_base; // -B, in the order given
   std::string config;                   // --config, empty when absent
   bool verbeux = false;
+  // draw
+  std::string sortie;  // -o, as typed
+  Format format = Format::Emf;
+  bool json = false;
+  int largeur_png = 0;  // --width; 0: the picture's own size, capped
 };
 
 // Throws UsageError for a command line that cannot be run.

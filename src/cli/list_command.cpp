@@ -43,35 +43,43 @@ void AjouteOptions(const std::vector<std::string>& localisations, const std::vec
 
 }  // namespace
 
-int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
+ChargementCli::ChargementCli(const CliOptions& options, std::ostream& err, bool terminal)
+    : options_(options), err_(err), hooks_(err, options.verbeux, terminal) {
   if (!options.config.empty()) setenv("QUILLMAP_CONFIG_DIR", options.config.c_str(), 1);
-  CliHooks hooks(err, options.verbeux, terminal);
-  Hooks* precedents = InstallHooks(&hooks);
-  struct Restaure {
-    Hooks* h;
-    ~Restaure() { InstallHooks(h); }
-  } restaure{precedents};
+  precedents_ = InstallHooks(&hooks_);
+}
 
-  std::string demande = ExpandeChemin(Utf8ToCp1252(options.fichier));
-  std::string fichier = TrouveFichier(demande);
+ChargementCli::~ChargementCli() {
+  LibereProjet();
+  InstallHooks(precedents_);
+}
+
+bool ChargementCli::Charge() {
+  std::string demande = ExpandeChemin(Utf8ToCp1252(options_.fichier));
+  fichier = TrouveFichier(demande);
   if (fichier.empty()) {
     bool dossier = !TrouveRepertoire(demande).empty();
-    err << "quillmap-cli: " << options.fichier << (dossier ? ": is a folder, not a project or unit file\n"
-                                                           : ": no such file\n");
-    return 1;
+    err_ << "quillmap-cli: " << options_.fichier
+         << (dossier ? ": is a folder, not a project or unit file\n" : ": no such file\n");
+    return false;
   }
   std::vector<std::string> localisations;
-  for (const std::string& l : options.localisations) localisations.push_back(ExpandeChemin(Utf8ToCp1252(l)));
+  for (const std::string& l : options_.localisations) localisations.push_back(ExpandeChemin(Utf8ToCp1252(l)));
   std::vector<std::string> unites;
-  for (const std::string& b : options.unites_de_base) unites.push_back(Utf8ToCp1252(b));
+  for (const std::string& b : options_.unites_de_base) unites.push_back(Utf8ToCp1252(b));
 
   ReinitialiseParametres();
   ChargeParametres();
   Registre()->SetLectureSeule(true);
-  bool redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites); });
-  out << ProjetEnJson(fichier, redemarre).dump(2) << '\n';
+  redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites); });
+  return true;
+}
+
+int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
+  ChargementCli chargement(options, err, terminal);
+  if (!chargement.Charge()) return 1;
+  out << ProjetEnJson(chargement.fichier, chargement.redemarre).dump(2) << '\n';
   out.flush();
-  LibereProjet();
   return out ? 0 : 1;
 }
 

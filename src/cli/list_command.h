@@ -1,10 +1,37 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
+#include "cli/cli_hooks.h"
 #include "cli/cli_options.h"
 
 namespace quillmap {
+
+// The load every command shares: the command line's hooks are installed for
+// the life of the object, the settings are read (never written), the project
+// is loaded as the diagram window loads it, with the extra locations and
+// basic units of the command line; the project is freed at the end.
+class ChargementCli {
+ public:
+  ChargementCli(const CliOptions& options, std::ostream& err, bool terminal);
+  ~ChargementCli();
+  ChargementCli(const ChargementCli&) = delete;
+  ChargementCli& operator=(const ChargementCli&) = delete;
+
+  // False, after a message on err, when FILE names no file. Load errors
+  // (IoError, FatalError) go through.
+  bool Charge();
+
+  std::string fichier;  // the opened file, absolute and spelt as on disk
+  bool redemarre = false;
+
+ private:
+  const CliOptions& options_;
+  std::ostream& err_;
+  CliHooks hooks_;
+  Hooks* precedents_ = nullptr;
+};
 
 // Runs `quillmap-cli list`: loads the project as the diagram window does,
 // with the extra locations and basic units of the command line, and prints

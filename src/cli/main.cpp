@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/draw_command.h"
 #include "cli/list_command.h"
 #include "platform/errors.h"
 
@@ -26,10 +27,13 @@ int main(int argc, char** argv) {
       std::cout << "quillmap-cli 0.1\n";
       return 0;
     case CliOptions::Action::Liste:
+    case CliOptions::Action::Dessin:
       break;
   }
   try {
-    return ExecuteListe(options, std::cout, std::cerr, isatty(STDERR_FILENO));
+    const bool terminal = isatty(STDERR_FILENO);
+    if (options.action == CliOptions::Action::Dessin) return ExecuteDessin(options, std::cout, std::cerr, terminal);
+    return ExecuteListe(options, std::cout, std::cerr, terminal);
   } catch (const FatalError&) {
     return 1;  // the hooks have shown it
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "cli/project_json.h"
 
 #include "model/file.h"
+#include "model/diagram.h"
 #include "model/file_array.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -49,7 +50,17 @@ Json Noms(const TFileArray* liste) {
   return noms;
 }
 
-Json Unites() {
+Json Cadre(const TRect& r) { return Json::array({r.Left, r.Top, r.Right, r.Bottom}); }
+
+Json Grille(const TRect& zone) {
+  const TFileArray& t = *Fichiers;
+  return Json{{"width", zone.Right},       {"height", zone.Bottom},       {"ecart", t.Ecart},
+              {"largeurNom", t.LargeurNom}, {"hauteurLigne", t.HauteurLigne}, {"nbLignes", t.NbLignes},
+              {"nbBase", t.NbBase},         {"nbNonTrouves", t.NbNonTrouves}, {"nbSpeciaux", t.NbSpeciaux},
+              {"rayon", Rayon}};
+}
+
+Json Unites(bool dessin) {
   Json unites = Json::array();
   if (!Fichiers) return unites;
   for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
@@ -65,17 +76,27 @@ Json Unites() {
                           {"file", f->NomComplet.empty() ? std::string() : U(ExpandeChemin(f->NomComplet))},
                           {"interface", Noms(f->ListeInterface.get())},
                           {"implementation", Noms(f->ListeImplementation.get())}});
+    if (dessin) {
+      Json& u = unites.back();
+      u["frame"] = Cadre(f->Cadre);
+      u["xLien"] = f->XLien;
+      u["yLien"] = f->YLien;
+    }
   }
   return unites;
 }
 
 }  // namespace
 
-Json ProjetEnJson(const std::string& fichier, bool redemarre) {
-  return Json{{"file", U(fichier)},
-              {"restarted", redemarre},
-              {"locations", Localisations()},
-              {"units", Unites()}};
+Json ProjetEnJson(const std::string& fichier, bool redemarre, const std::optional<TRect>& zone) {
+  Json j{{"file", U(fichier)}, {"restarted", redemarre}, {"locations", Localisations()}};
+  if (zone && Fichiers) {
+    j["grid"] = Grille(*zone);
+    j["band"] = Json{{"title", UBase ? U(UBase->Nom) : std::string()},
+                     {"frame", Cadre(UBase ? UBase->Cadre : TRect{})}};
+  }
+  j["units"] = Unites(zone.has_value());
+  return j;
 }
 
 }  // namespace quillmap

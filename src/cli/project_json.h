@@ -3,11 +3,17 @@
 // scripts and the other commands rely on these keys; texts are UTF-8.
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+
+#include "platform/rect.h"
 
 namespace quillmap {
 
-// fichier: the absolute path of the opened file (a model name).
-nlohmann::ordered_json ProjetEnJson(const std::string& fichier, bool redemarre);
+// fichier: the absolute path of the opened file (a model name). With zone
+// (the area the layout returned), the layout too: "grid", "band", and each
+// unit's "frame", "xLien", "yLien".
+nlohmann::ordered_json ProjetEnJson(const std::string& fichier, bool redemarre,
+                                    const std::optional<TRect>& zone = std::nullopt);
 
 }  // namespace quillmap

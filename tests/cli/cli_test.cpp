@@ -62,6 +62,11 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
       {{"list", "--bogus", "a.dpr"}, 2, "unknown option '--bogus'"},
       {{"list", projet.path() + "/missing.dpr"}, 1, "missing.dpr: no such file"},
       {{"list", projet.path() + "/folder.dpr"}, 1, "is a folder"},
+      {{"draw", "a.dpr"}, 2, "no output file given"},
+      {{"draw", "a.dpr", "-o", "out.bmp"}, 2, "use .emf, .svg, .png or .pdf"},
+      {{"draw", "a.dpr", "-o", "out"}, 2, "cannot tell the format"},
+      {{"draw", "a.dpr", "-o", "a.png", "--width", "0"}, 2, "--width needs a number"},
+      {{"list", "a.dpr", "--json"}, 2, "unknown option '--json'"},
   };
   for (const Cas& c : cas) {
     Resultat r = Lance(c.args);
@@ -165,6 +170,81 @@ TEST_F(CliTest, ExampleProjectOfTheReadme) {
   EXPECT_EQ(par_nom["Persistence"]["interface"].dump().find("Inventory") != std::string::npos, true);
   // Levels rise along the table within each location group.
   EXPECT_GT(par_nom["Inventory"]["level"].get<int>(), par_nom["Persistence"]["level"].get<int>());
+}
+
+std::vector<std::string> ArgsExemple(const std::string& sortie) {
+  return {"draw", "examples/demo/Demo.dpr", "-o", sortie, "-L", "examples/lib", "-B", "SysUtils", "-B", "Classes",
+          "-B", "Windows", "-B", "Controls", "-B", "Forms", "-B", "Dialogs"};
+}
+
+TEST_F(CliTest, DrawWritesEveryFormatThatReadersAccept) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  struct Cas {
+    const char* nom;
+    std::string debut;  // the file's first bytes, at offset
+    size_t position;
+  } cas[] = {
+      {"d.emf", " EMF", 40},
+      {"d.svg", "<?xml", 0},
+      {"d.png", "\x89PNG", 0},
+      {"d.pdf", "%PDF", 0},
+  };
+  for (const Cas& c : cas) {
+    Resultat r = Lance(ArgsExemple(c.nom), tmp_.path());
+    ASSERT_EQ(r.code, 0) << c.nom << ": " << r.err;
+    std::string contenu = test::ReadFile(tmp_.path() + "/" + c.nom);
+    ASSERT_GT(contenu.size(), c.position + c.debut.size()) << c.nom;
+    EXPECT_EQ(contenu.substr(c.position, c.debut.size()), c.debut) << c.nom;
+  }
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout " + Quote(tmp_.path() + "/d.svg")).c_str()), 0);
+  }
+  if (std::system("command -v emf2svg-conv >/dev/null 2>&1") == 0) {
+    std::string svg = tmp_.path() + "/from-emf.svg";
+    ASSERT_EQ(std::system(("emf2svg-conv -i " + Quote(tmp_.path() + "/d.emf") + " -o " + Quote(svg) +
+                           " >/dev/null 2>&1").c_str()),
+              0);
+    std::string converti = test::ReadFile(svg);
+    for (const char* nom : {"MainForm", "Inventory", "Basic units"}) {
+      EXPECT_NE(converti.find(nom), std::string::npos) << nom;
+    }
+  }
+}
+
+TEST_F(CliTest, DrawJsonDescribesTheLayout) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  std::vector<std::string> args = ArgsExemple("d.svg");
+  args.push_back("--json");
+  Resultat r = Lance(args, tmp_.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  const Json& g = j["grid"];
+  for (const char* cle : {"width", "height", "ecart", "largeurNom", "hauteurLigne", "nbLignes", "nbBase",
+                          "nbNonTrouves", "nbSpeciaux", "rayon"}) {
+    EXPECT_TRUE(g.contains(cle)) << cle;
+  }
+  EXPECT_EQ(g["nbBase"], 6);
+  EXPECT_EQ(g["nbNonTrouves"], 1);
+  EXPECT_EQ(g["hauteurLigne"], 2000 / 15 + 1);
+  EXPECT_EQ(g["height"], 16 * (2000 / 15 + 1));
+  EXPECT_EQ(j["band"]["title"], "Basic units");
+  EXPECT_EQ(j["band"]["frame"], Json::array({0, 15 * g["hauteurLigne"].get<int>(), g["width"], g["height"]}));
+  // The root stands at the top right; a unit's links end at its right edge.
+  const Json& racine = j["units"].back();
+  EXPECT_EQ(racine["frame"][1], 0);
+  EXPECT_EQ(racine["frame"][2], g["width"]);
+  EXPECT_EQ(racine["xLien"], g["width"]);
+  EXPECT_TRUE(j["units"][0].contains("frame"));
+}
+
+TEST_F(CliTest, DrawIntoAMissingFolderFailsCleanly) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  for (const char* sortie : {"nowhere/d.emf", "nowhere/d.svg", "nowhere/d.png", "nowhere/d.pdf"}) {
+    Resultat r = Lance(ArgsExemple(sortie), tmp_.path());
+    EXPECT_EQ(r.code, 1) << sortie;
+    EXPECT_NE(r.err.find(std::string("nowhere/d.") ), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(tmp_.path() + "/nowhere")) << sortie;
+  }
 }
 
 }  // namespace
