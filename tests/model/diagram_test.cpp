@@ -233,3 +233,49 @@ TEST(EcritDansCadre, ShrinksTheTemplateFontUntilTheNameFits) {
 
 }  // namespace
 }  // namespace quillmap
+
+namespace quillmap {
+namespace {
+
+class Collecteur : public TDocumentationSink {
+ public:
+  void AjouteUnite(const std::string& Nom, const std::string& Image, const std::string& NomComplet) override {
+    noms.push_back(Nom);
+    images.push_back(Image);
+    (void)NomComplet;
+  }
+  std::vector<std::string> noms, images;
+};
+
+TEST_F(DiagramTest, ManyLinksWidenTheBoxToTheLeftDownToZero) {
+  std::string uses = "program P;\nuses A0";
+  for (int i = 1; i < 60; ++i) uses += ", A" + std::to_string(i);
+  dir_.Write("P.dpr", uses + ";\nbegin end.\n");
+  for (int i = 0; i < 60; ++i) dir_.Write("A" + std::to_string(i) + ".pas", "unit A; interface implementation end.");
+  Charge("P.dpr");
+  ComposeDiagramme(mf_);
+  const TFile& p = *Unite("P");
+  const int32_t S = Fichiers->Ecart;
+  ASSERT_GT(60 * S, Fichiers->LargeurNom);  // the links need more than a box
+  EXPECT_EQ(p.Cadre.Left, std::max(p.Cadre.Right - 62 * S, 0));
+  EXPECT_EQ(p.XLien, p.Cadre.Right);
+}
+
+TEST_F(DiagramTest, ADocumentGetsEveryFoundUnitThatIsNotLeftOut) {
+  dir_.Write("P.dpr", "program P;\nuses A, B, Lost;\nbegin end.\n");
+  dir_.Write("A.pas", "unit A; interface implementation end.");
+  dir_.Write("B.pas", "unit B; interface implementation end.");
+  Charge("P.dpr");
+  Collecteur doc;
+  GenerationWord = true;
+  GenerateurWord = &doc;
+  Unite("B")->Aere = true;  // cbDoc is on by default: B gets no chapter
+  ComposeDiagramme(mf_);
+  GenerationWord = false;
+  GenerateurWord = nullptr;
+  EXPECT_EQ(doc.noms, (std::vector<std::string>{"A", "P"}));
+  EXPECT_EQ(doc.images[0], ExpandeChemin(Parametres().RepertoireImages + "/A.BMP"));
+}
+
+}  // namespace
+}  // namespace quillmap
