@@ -1,5 +1,7 @@
 #include "platform/emf_writer.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -323,28 +325,8 @@ std::string EmfBytes(const TMetafile& mf, const EmfOptions& options) {
 }
 
 void EcritEmf(const TMetafile& mf, const std::string& chemin, const EmfOptions& options) {
-  WriteFileReplacing(chemin, EmfBytes(mf, options));
+  RemplaceFichier(chemin, EmfBytes(mf, options));
 }
 
-void WriteFileReplacing(const std::string& chemin, std::string_view contenu) {
-  std::string tmp = chemin + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  int err = fd < 0 ? errno : 0;
-  for (size_t fait = 0; err == 0 && fait < contenu.size();) {
-    ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
-    if (n >= 0) {
-      fait += size_t(n);
-    } else if (errno != EINTR) {
-      err = errno;
-    }
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), chemin.c_str()) != 0) err = errno;
-  if (err != 0) {
-    if (fd >= 0) ::unlink(tmp.c_str());
-    throw IoError(SystemErrorMessage("Cannot write", chemin, err));
-  }
-}
 
 }  // namespace quillmap

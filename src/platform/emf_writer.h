@@ -33,10 +33,4 @@ std::string EmfBytes(const TMetafile& mf, const EmfOptions& options = {});
 // chemin and the reason when it cannot; chemin is then left as it was.
 void EcritEmf(const TMetafile& mf, const std::string& chemin, const EmfOptions& options = {});
 
-// Replaces chemin's contents with contenu through a temporary file beside it
-// and a rename, so no reader ever sees half a file. Throws IoError ("Cannot
-// write <chemin>: <reason>") and removes the temporary on failure. Shared by
-// the file writers of the drawing.
-void WriteFileReplacing(const std::string& chemin, std::string_view contenu);
-
 }  // namespace quillmap

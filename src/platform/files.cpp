@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/encoding.h"
+#include "platform/errors.h"
 
 namespace quillmap {
 
@@ -231,6 +233,35 @@ std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ex
     }
   }
   return noms;
+}
+
+void RemplaceFichier(const std::string& chemin, std::string_view contenu) {
+  std::string tmp = chemin + ".tmp." + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int err = fd < 0 ? errno : 0;
+  for (size_t fait = 0; err == 0 && fait < contenu.size();) {
+    ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
+    if (n >= 0) {
+      fait += size_t(n);
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), chemin.c_str()) != 0) err = errno;
+  if (err != 0) {
+    if (fd >= 0) ::unlink(tmp.c_str());
+    throw IoError(SystemErrorMessage("Cannot write", chemin, err));
+  }
+  // The rename itself lasts only once the folder is synced too.
+  size_t slash = chemin.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : chemin.substr(0, slash));
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
 }
 
 }  // namespace quillmap

@@ -45,4 +45,11 @@ std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ex
 // The name as the operating system wants it (UTF-8, "/").
 std::string NomSysteme(std::string_view nom);
 
+// Replaces the file at chemin (a system path) by contenu, atomically: a
+// temporary file beside it is written, synced and renamed over it, so a
+// reader sees the old file or the new one, never half of either. On failure
+// the temporary is removed, the old file stays, and IoError says
+// "Cannot write <chemin>: <reason>".
+void RemplaceFichier(const std::string& chemin, std::string_view contenu);
+
 }  // namespace quillmap

@@ -19,6 +19,7 @@
 #include "platform/hive_format.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace quillmap {
 
@@ -105,33 +106,6 @@ void CreateFolder(const std::string& dir) {
 
 // Writes text to "<path>.tmp.<pid>", syncs it and renames it over path. On
 // failure the temporary is removed and path is left as it was.
-void ReplaceFile(const std::string& path, const std::string& text) {
-  std::string tmp = path + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  int err = fd < 0 ? errno : 0;
-  for (size_t done = 0; err == 0 && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n >= 0) {
-      done += size_t(n);
-    } else if (errno != EINTR) {
-      err = errno;
-    }
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    if (fd >= 0) ::unlink(tmp.c_str());
-    throw IoError(SystemErrorMessage("Cannot write", path, err));
-  }
-  // The rename itself lasts only once the folder is synced too.
-  std::string dir = std::filesystem::path(path).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-}
 
 // The hive of one root as this process last read it. Read() checks the file
 // with one stat() and parses it again only when it changed.
@@ -202,7 +176,7 @@ class HiveFile {
 
   void Store(Hive hive) {
     valid_ = false;
-    ReplaceFile(path_, SerialiseHive(hive, root_));
+    RemplaceFichier(path_, SerialiseHive(hive, root_));
     // We hold the lock, so what is on disk now is what we wrote.
     hive_ = std::move(hive);
     id_ = StatFile(path_);

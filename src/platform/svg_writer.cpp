@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/emf_writer.h"
+#include "platform/files.h"
 #include "platform/encoding.h"
 
 namespace quillmap {
@@ -151,7 +151,7 @@ std::string SvgTexte(const TMetafile& mf, TTextMeasurer& mesure) {
 }
 
 void EcritSvg(const TMetafile& mf, TTextMeasurer& mesure, const std::string& chemin) {
-  WriteFileReplacing(chemin, SvgTexte(mf, mesure));
+  RemplaceFichier(chemin, SvgTexte(mf, mesure));
 }
 
 }  // namespace quillmap
