@@ -28,28 +28,26 @@ TMetafile::TMetafile(TTextMeasurer& mesure) : mesure_(mesure) {}
 
 HGDIOBJ TMetafile::CreatePen(int style, int width, TColor color) {
   HGDIOBJ h = TCanvas::CreatePen(style, width, color);
-  TEnregistrement e = Nouveau(Type::CreatePen);
+  TEnregistrement e = Nouveau(Type::CreatePen, style, width, int32_t(color));
   e.handle = h;
-  e.pen = {style, width, color};
-  records_.push_back(std::move(e));
+  records_.push_back(e);
   return h;
 }
 
 HGDIOBJ TMetafile::CreateSolidBrush(TColor color) {
   HGDIOBJ h = TCanvas::CreateSolidBrush(color);
-  TEnregistrement e = Nouveau(Type::CreateBrush);
+  TEnregistrement e = Nouveau(Type::CreateBrush, int32_t(color));
   e.handle = h;
-  e.brush = {BS_SOLID, color};
-  records_.push_back(std::move(e));
+  records_.push_back(e);
   return h;
 }
 
 HGDIOBJ TMetafile::CreateFontIndirect(const TLogFont& font) {
   HGDIOBJ h = TCanvas::CreateFontIndirect(font);
-  TEnregistrement e = Nouveau(Type::CreateFont);
+  TEnregistrement e = Nouveau(Type::CreateFont, int32_t(polices_.size()));
   e.handle = h;
-  e.font = font;
-  records_.push_back(std::move(e));
+  polices_.push_back(font);
+  records_.push_back(e);
   return h;
 }
 
@@ -127,9 +125,8 @@ void TMetafile::LineTo(int32_t x, int32_t y) {
 }
 
 void TMetafile::TextOut(int32_t x, int32_t y, std::string_view text) {
-  TEnregistrement e = Nouveau(Type::TextOut, x, y);
-  e.texte = std::string(text);
-  records_.push_back(std::move(e));
+  records_.push_back(Nouveau(Type::TextOut, x, y, int32_t(textes_.size())));
+  textes_.emplace_back(text);
   TSize s = GetTextExtent(text);
   uint32_t h = TextAlign() & TA_CENTER;
   int32_t gauche = h == TA_CENTER ? x - s.cx / 2 : h == TA_RIGHT ? x - s.cx : x;
@@ -151,13 +148,13 @@ void TMetafile::Rejoue(TCanvas& c) const {
   for (const TEnregistrement& e : records_) {
     switch (e.type) {
       case Type::CreatePen:
-        handles[e.handle] = c.CreatePen(e.pen.Style, e.pen.Width, e.pen.Color);
+        handles[e.handle] = c.CreatePen(e.a, e.b, TColor(e.c));
         break;
       case Type::CreateBrush:
-        handles[e.handle] = c.CreateSolidBrush(e.brush.Color);
+        handles[e.handle] = c.CreateSolidBrush(TColor(e.a));
         break;
       case Type::CreateFont:
-        handles[e.handle] = c.CreateFontIndirect(e.font);
+        handles[e.handle] = c.CreateFontIndirect(Police(e));
         break;
       case Type::SelectObject:
         c.SelectObject(h(e.handle));
@@ -188,7 +185,7 @@ void TMetafile::Rejoue(TCanvas& c) const {
         c.LineTo(e.a, e.b);
         break;
       case Type::TextOut:
-        c.TextOut(e.a, e.b, e.texte);
+        c.TextOut(e.a, e.b, Texte(e));
         break;
     }
   }
@@ -205,15 +202,17 @@ std::string TMetafile::Dump() const {
   for (const TEnregistrement& e : records_) {
     switch (e.type) {
       case Type::CreatePen:
-        out << "pen " << objet(e.handle) << " style=" << e.pen.Style << " width=" << e.pen.Width
-            << " color=" << couleur(e.pen.Color);
+        out << "pen " << objet(e.handle) << " style=" << e.a << " width=" << e.b << " color=" << couleur(TColor(e.c));
         break;
       case Type::CreateBrush:
-        out << "brush " << objet(e.handle) << " color=" << couleur(e.brush.Color);
+        out << "brush " << objet(e.handle) << " color=" << couleur(TColor(e.a));
         break;
       case Type::CreateFont:
-        out << "font " << objet(e.handle) << " h=" << e.font.Height << " w=" << e.font.Width << " weight="
-            << e.font.Weight << " face=" << Cp1252ToUtf8(e.font.FaceName);
+      {
+        const TLogFont& f = Police(e);
+        out << "font " << objet(e.handle) << " h=" << f.Height << " w=" << f.Width << " weight=" << f.Weight
+            << " face=" << Cp1252ToUtf8(f.FaceName);
+      }
         break;
       case Type::SelectObject:
         out << "select " << objet(e.handle);
@@ -243,7 +242,7 @@ std::string TMetafile::Dump() const {
         out << "lineto " << e.a << ' ' << e.b;
         break;
       case Type::TextOut:
-        out << "text " << e.a << ' ' << e.b << " \"" << Cp1252ToUtf8(e.texte) << '"';
+        out << "text " << e.a << ' ' << e.b << " \"" << Cp1252ToUtf8(Texte(e)) << '"';
         break;
     }
     out << '\n';
@@ -255,6 +254,8 @@ TRect TMetafile::Limites() const { return vide_ ? TRect{} : limites_; }
 
 void TMetafile::Vide() {
   records_.clear();
+  polices_.clear();
+  textes_.clear();
   vide_ = true;
   limites_ = {};
 }

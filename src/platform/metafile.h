@@ -17,29 +17,28 @@
 
 namespace quillmap {
 
+// One record: kept small, since a large diagram records hundreds of
+// thousands. What only a few records need (a font, a text) lies in the
+// metafile's side tables, which the record names by index.
 struct TEnregistrement {
-  enum class Type {
-    CreatePen,
-    CreateBrush,
-    CreateFont,
+  enum class Type : uint8_t {
+    CreatePen,     // a = style, b = width, c = colour
+    CreateBrush,   // a = colour
+    CreateFont,    // a = index of the font (TMetafile::Police)
     SelectObject,
     DeleteObject,
-    SetBkMode,
-    SetTextAlign,
-    SetTextColor,
-    Rectangle,
-    Ellipse,
-    MoveTo,
-    LineTo,
-    TextOut,
+    SetBkMode,     // a = mode
+    SetTextAlign,  // a = alignment
+    SetTextColor,  // a = colour
+    Rectangle,     // a, b, c, d = left, top, right, bottom
+    Ellipse,       // the same
+    MoveTo,        // a, b = x, y
+    LineTo,        // the same
+    TextOut,       // a, b = x, y; c = index of the text (TMetafile::Texte)
   };
   Type type = Type::MoveTo;
   HGDIOBJ handle = 0;  // the object created, selected or deleted
-  int32_t a = 0, b = 0, c = 0, d = 0;  // coordinates; or the mode, alignment, colour
-  TPen pen;
-  TBrush brush;
-  TLogFont font;
-  std::string texte;
+  int32_t a = 0, b = 0, c = 0, d = 0;
 };
 
 class TMetafile : public TCanvas {
@@ -69,6 +68,9 @@ class TMetafile : public TCanvas {
   TTextMeasurer& Mesure() const { return mesure_; }
 
   const std::vector<TEnregistrement>& Enregistrements() const { return records_; }
+  // The font of a CreateFont record, the text of a TextOut record.
+  const TLogFont& Police(const TEnregistrement& e) const { return polices_[size_t(e.a)]; }
+  const std::string& Texte(const TEnregistrement& e) const { return textes_[size_t(e.c)]; }
   // Replays every record onto c, in order, mapping the handles.
   void Rejoue(TCanvas& c) const;
   // One record a line, for tests and for looking at a drawing.
@@ -82,6 +84,8 @@ class TMetafile : public TCanvas {
 
   TTextMeasurer& mesure_;
   std::vector<TEnregistrement> records_;
+  std::vector<TLogFont> polices_;
+  std::vector<std::string> textes_;
   TRect limites_{};
   bool vide_ = true;
 };
