@@ -13,14 +13,8 @@ namespace quillmap {
 namespace {
 
 using test::ReadFile;
+using test::FakeMeasurer;
 using test::ScopedTempDir;
-
-// Seven units a character, 18 high.
-class FakeMeasurer : public TTextMeasurer {
- public:
-  TSize Extent(const TLogFont&, std::string_view text) override { return {int32_t(7 * text.size()), 18}; }
-  TTextMetric Metrics(const TLogFont&) override { return {18, 14, 4, 2, 7}; }
-};
 
 // "€" (0x80) and "é" (0xE9) check the Windows-1252 mapping.
 constexpr const char* kTexte = "Unit\xE9 \x80";

@@ -12,14 +12,8 @@ namespace quillmap {
 namespace {
 
 using test::ReadFile;
+using test::FakeMeasurer;
 using test::ScopedTempDir;
-
-// Seven units a character; cell 18 = ascent 14 + descent 4, em 16.
-class FakeMeasurer : public TTextMeasurer {
- public:
-  TSize Extent(const TLogFont&, std::string_view text) override { return {int32_t(7 * text.size()), 18}; }
-  TTextMetric Metrics(const TLogFont&) override { return {18, 14, 4, 2, 7}; }
-};
 
 TLogFont Times() {
   TLogFont lf;

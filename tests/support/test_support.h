@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/hooks.h"
 
 namespace quillmap::test {
@@ -73,5 +74,13 @@ class ScriptedHooks : public Hooks {
 };
 
 std::string ReadFile(const std::string& path);
+
+// Text measured without fonts, for tests of the writers: seven units a
+// character; a cell of 18 = ascent 14 + descent 4, em 16.
+class FakeMeasurer : public TTextMeasurer {
+ public:
+  TSize Extent(const TLogFont&, std::string_view text) override { return {int32_t(7 * text.size()), 18}; }
+  TTextMetric Metrics(const TLogFont&) override { return {18, 14, 4, 2, 7}; }
+};
 
 }  // namespace quillmap::test
