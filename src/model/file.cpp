@@ -40,13 +40,6 @@ uint8_t LitJusqua(TAnalyseur& a, Codes... codes) {
   }
 }
 
-// The folder part of a path found on disk ("/" for a file at the root).
-std::string RepertoireDe(const std::string& chemin) {
-  size_t slash = chemin.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : chemin.substr(0, slash);
-}
-
 // A location's folder text may hold several folders separated by ";".
 std::string CherchePar(const TLocation& loc, const std::string& fichier) {
   size_t debut = 0;
@@ -94,7 +87,7 @@ void TFile::Resous(const std::string& P) {
       std::string trouve = TrouveFichier(NomComplet);
       if (!trouve.empty()) {
         NomComplet = trouve;
-        std::string D = RepertoireDe(trouve);
+        std::string D = DossierDe(trouve);
         int k = TrouveLocalisation(D);
         if (k >= 0) {
           Localisation = k;

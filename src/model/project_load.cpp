@@ -13,7 +13,7 @@ NomsDeFichier DecomposeNom(const std::string& F) {
   NomsDeFichier n;
   std::string f = SeparateursUnix(F);
   size_t slash = f.rfind('/');
-  n.Dossier = slash == std::string::npos ? "." : (slash == 0 ? "/" : f.substr(0, slash));
+  n.Dossier = DossierDe(f);
   n.Nom = slash == std::string::npos ? f : f.substr(slash + 1);
   size_t point = n.Nom.rfind('.');
   n.Base = point == std::string::npos ? n.Nom : n.Nom.substr(0, point);

@@ -187,6 +187,13 @@ std::string SeparateursUnix(std::string_view nom) {
   return s;
 }
 
+std::string DossierDe(std::string_view chemin) {
+  std::string s = SeparateursUnix(chemin);
+  size_t slash = s.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : s.substr(0, slash);
+}
+
 std::string NomSysteme(std::string_view nom) { return Cp1252ToUtf8(SeparateursUnix(nom)); }
 
 std::string RepertoireCourant() {
@@ -255,9 +262,7 @@ void RemplaceFichier(const std::string& chemin, std::string_view contenu) {
     throw IoError(SystemErrorMessage("Cannot write", chemin, err));
   }
   // The rename itself lasts only once the folder is synced too.
-  size_t slash = chemin.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : chemin.substr(0, slash));
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(DossierDe(chemin).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

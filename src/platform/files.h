@@ -18,6 +18,10 @@ namespace quillmap {
 // "\" becomes "/".
 std::string SeparateursUnix(std::string_view nom);
 
+// The folder part of a path ("/" or "\" separated): "." when there is none,
+// "/" for a name at the root.
+std::string DossierDe(std::string_view chemin);
+
 // Full-path expansion: nom made absolute against the current directory, with
 // "." and ".." folded and repeated or trailing "/" removed (the root stays
 // "/"). Links are not resolved and nothing needs to exist.
