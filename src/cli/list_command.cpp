@@ -1,7 +1,6 @@
 #include "cli/list_command.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,11 +46,6 @@ void AjouteOptions(const std::vector<std::string>& localisations, const std::vec
 ChargementCli::ChargementCli(const CliOptions& options, std::ostream& err, bool terminal)
     : options_(options), err_(err), hooks_(err, options.verbeux, terminal) {
   if (!options.config.empty()) setenv("QUILLMAP_CONFIG_DIR", options.config.c_str(), 1);
-  // The load moves the current directory: a settings folder named relative
-  // to where the command started must stay the same folder.
-  if (const char* dir = std::getenv("QUILLMAP_CONFIG_DIR"); dir && *dir && *dir != '/') {
-    setenv("QUILLMAP_CONFIG_DIR", std::filesystem::absolute(dir).lexically_normal().string().c_str(), 1);
-  }
   precedents_ = InstallHooks(&hooks_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where our stand-ins for the registry and the Windows directory keep their
 // files: $QUILLMAP_CONFIG_DIR, else $XDG_CONFIG_HOME/quillmap, else
-// ~/.config/quillmap. Read at every call, so tests can point it elsewhere.
+// ~/.config/quillmap. Read at every call, so tests can point it elsewhere; a
+// relative path is taken against the folder the process started in.
 
 #include <string>
 
