@@ -14,6 +14,7 @@
 #include "settings/locations.h"
 #include "settings/settings.h"
 #include "settings/simplification.h"
+#include "project_fixture.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -41,43 +42,21 @@ bool Contient(const std::string& dump, const std::string& ligne) {
   return dump.find(ligne + "\n") != std::string::npos;
 }
 
-class DiagramTest : public ::testing::Test {
+class DiagramTest : public test::ProjectTest {
  protected:
   void SetUp() override {
-    ReinitialiseParametres();
-    ChargeParametres();
+    ProjectTest::SetUp();
     OptionsAeration() = TOptionsAeration{};
   }
-  void TearDown() override {
-    LibereProjet();
-    ReinitialiseParametres();
-    ChangeRepertoireCourant(cwd_);
-  }
-  void Charge(const std::string& dpr, const std::function<void()>& preparation = {}) {
-    ChargeEtTrie(dir_.path() + "/" + dpr, [&] {
-      ChargeLocalisations();
-      if (preparation) preparation();
-    });
-  }
-  TFile* Unite(const std::string& nom) {
-    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
-      if (Fichiers->Elements[i]->Nom == nom) return Fichiers->Elements[i];
-    }
-    return nullptr;
-  }
 
-  test::ScopedConfigDir config_;
-  test::ScopedTempDir dir_;
-  test::ScriptedHooks hooks_;
-  std::string cwd_ = RepertoireCourant();
   MesureSimple mesure_;
   TMetafile mf_{mesure_};
 };
 
 TEST_F(DiagramTest, ThreeUnitsLaidOutByHand) {
-  dir_.Write("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
-  dir_.Write("A.pas", "unit A;\ninterface\nuses B;\nimplementation\nend.\n");
-  dir_.Write("B.pas", "unit B;\ninterface\nimplementation\nend.\n");
+  Ecris("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
+  Ecris("A.pas", "unit A;\ninterface\nuses B;\nimplementation\nend.\n");
+  Ecris("B.pas", "unit B;\ninterface\nimplementation\nend.\n");
   Charge("P.dpr");
   TRect zone = ComposeDiagramme(mf_);
 
@@ -114,8 +93,8 @@ TEST_F(DiagramTest, ThreeUnitsLaidOutByHand) {
 }
 
 TEST_F(DiagramTest, NotFoundUnitsAndTheBand) {
-  dir_.Write("P.dpr", "program P;\nuses SysUtils, Lost, Gone, A;\nbegin end.\n");
-  dir_.Write("A.pas", "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
+  Ecris("P.dpr", "program P;\nuses SysUtils, Lost, Gone, A;\nbegin end.\n");
+  Ecris("A.pas", "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
   Charge("P.dpr", [] { AjouteUniteDeBase("SysUtils"); });
   ComposeDiagramme(mf_);
   // Table: SysUtils, Gone, Lost (not found, later first), A, P.
@@ -138,8 +117,8 @@ TEST_F(DiagramTest, NotFoundUnitsAndTheBand) {
 }
 
 TEST_F(DiagramTest, MarksFollowTheOptions) {
-  dir_.Write("P.dpr", "program P;\nuses A, SysUtils;\nbegin end.\n");
-  dir_.Write("A.pas", "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
+  Ecris("P.dpr", "program P;\nuses A, SysUtils;\nbegin end.\n");
+  Ecris("A.pas", "unit A;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
   Charge("P.dpr", [] { AjouteUniteDeBase("SysUtils"); });
   ComposeDiagramme(mf_);
   TFile* a = Unite("A");
@@ -166,10 +145,10 @@ TEST_F(DiagramTest, MarksFollowTheOptions) {
 TEST_F(DiagramTest, LargeTablesWidenAndKeepRowsLegible) {
   std::string uses = "program P;\nuses U0";
   for (int i = 1; i < 400; ++i) uses += ", UnitWithAFairlyLongName" + std::to_string(i);
-  dir_.Write("P.dpr", uses + ";\nbegin end.\n");
-  dir_.Write("U0.pas", "unit U0; interface implementation end.");
+  Ecris("P.dpr", uses + ";\nbegin end.\n");
+  Ecris("U0.pas", "unit U0; interface implementation end.");
   for (int i = 1; i < 400; ++i) {
-    dir_.Write("UnitWithAFairlyLongName" + std::to_string(i) + ".pas", "unit X; interface uses U0; implementation end.");
+    Ecris("UnitWithAFairlyLongName" + std::to_string(i) + ".pas", "unit X; interface uses U0; implementation end.");
   }
   Charge("P.dpr");
   TRect zone = ComposeDiagramme(mf_);
@@ -184,7 +163,7 @@ TEST_F(DiagramTest, LargeTablesWidenAndKeepRowsLegible) {
 }
 
 TEST_F(DiagramTest, OneUnitAndOnlyBasicUnitsStillDraw) {
-  dir_.Write("P.dpr", "program P;\nuses SysUtils, Classes;\nbegin end.\n");
+  Ecris("P.dpr", "program P;\nuses SysUtils, Classes;\nbegin end.\n");
   Charge("P.dpr", [] {
     AjouteUniteDeBase("SysUtils");
     AjouteUniteDeBase("Classes");
@@ -250,8 +229,8 @@ class Collecteur : public TDocumentationSink {
 TEST_F(DiagramTest, ManyLinksWidenTheBoxToTheLeftDownToZero) {
   std::string uses = "program P;\nuses A0";
   for (int i = 1; i < 60; ++i) uses += ", A" + std::to_string(i);
-  dir_.Write("P.dpr", uses + ";\nbegin end.\n");
-  for (int i = 0; i < 60; ++i) dir_.Write("A" + std::to_string(i) + ".pas", "unit A; interface implementation end.");
+  Ecris("P.dpr", uses + ";\nbegin end.\n");
+  for (int i = 0; i < 60; ++i) Ecris("A" + std::to_string(i) + ".pas", "unit A; interface implementation end.");
   Charge("P.dpr");
   ComposeDiagramme(mf_);
   const TFile& p = *Unite("P");
@@ -262,9 +241,9 @@ TEST_F(DiagramTest, ManyLinksWidenTheBoxToTheLeftDownToZero) {
 }
 
 TEST_F(DiagramTest, ADocumentGetsEveryFoundUnitThatIsNotLeftOut) {
-  dir_.Write("P.dpr", "program P;\nuses A, B, Lost;\nbegin end.\n");
-  dir_.Write("A.pas", "unit A; interface implementation end.");
-  dir_.Write("B.pas", "unit B; interface implementation end.");
+  Ecris("P.dpr", "program P;\nuses A, B, Lost;\nbegin end.\n");
+  Ecris("A.pas", "unit A; interface implementation end.");
+  Ecris("B.pas", "unit B; interface implementation end.");
   Charge("P.dpr");
   Collecteur doc;
   GenerationWord = true;

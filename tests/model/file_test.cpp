@@ -9,30 +9,20 @@
 #include "model/project_load.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "project_fixture.h"
 #include "support/test_support.h"
 
 namespace quillmap {
 namespace {
 
-class BandTest : public ::testing::Test {
+class BandTest : public test::ProjectTest {
  protected:
   void SetUp() override {
-    ReinitialiseParametres();
-    ChargeParametres();
-    dir_.Write("P.dpr", "program P;\nuses A;\nbegin end.\n");
-    dir_.Write("A.pas", "unit A;\ninterface\nimplementation\nend.\n");
+    ProjectTest::SetUp();
+    Ecris("P.dpr", "program P;\nuses A;\nbegin end.\n");
+    Ecris("A.pas", "unit A;\ninterface\nimplementation\nend.\n");
   }
-  void TearDown() override {
-    LibereProjet();
-    ReinitialiseParametres();
-    ChangeRepertoireCourant(cwd_);
-  }
-  void Charge() { ChargeEtTrie(dir_.path() + "/P.dpr"); }
-
-  test::ScopedConfigDir config_;
-  test::ScopedTempDir dir_;
-  test::ScriptedHooks hooks_;
-  std::string cwd_ = RepertoireCourant();
+  void Charge() { ProjectTest::Charge("P.dpr"); }
 };
 
 TEST_F(BandTest, TitleAndMarkSurviveAReload) {
@@ -60,7 +50,7 @@ TEST_F(BandTest, ChargeRunsOnce) {
   Charge();
   TFile* a = Fichiers->Elements[0];
   ASSERT_EQ(a->Nom, "A");
-  dir_.Write("A.pas", "unit A;\ninterface\nuses B;\nimplementation\nend.\n");
+  Ecris("A.pas", "unit A;\ninterface\nuses B;\nimplementation\nend.\n");
   a->Niveau = 7;
   a->Charge();
   EXPECT_EQ(a->Niveau, 7);

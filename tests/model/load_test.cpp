@@ -16,66 +16,13 @@
 #include "settings/basic_units.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
+#include "project_fixture.h"
 #include "support/test_support.h"
 
 namespace quillmap {
 namespace {
 
-class LoadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ReinitialiseParametres();
-    ChargeParametres();
-    LocalisationsImplicites = false;
-  }
-  void TearDown() override {
-    LibereProjet();
-    ReinitialiseParametres();
-    ChangeRepertoireCourant(cwd_);
-  }
-
-  void Ecris(const std::string& relatif, const std::string& texte) { dir_.Write(relatif, texte); }
-  std::string Chemin(const std::string& relatif) const { return dir_.path() + "/" + relatif; }
-
-  bool Charge(const std::string& relatif, const std::function<void()>& preparation = {}) {
-    return ChargeEtTrie(Chemin(relatif), [&] {
-      ChargeLocalisations();
-      if (preparation) preparation();
-    });
-  }
-
-  // One line per unit of the sorted table: name@location:level, then the
-  // interface and implementation lists.
-  static std::string Table() {
-    std::ostringstream out;
-    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
-      const TFile* f = Fichiers->Elements[i];
-      out << f->Nom << '@' << f->Localisation << ':' << f->Niveau;
-      auto liste = [&](const char* tag, const TFileArray* l) {
-        if (!l || l->Nombre == 0) return;
-        out << ' ' << tag << '(';
-        for (uint16_t k = 0; k < l->Nombre; ++k) out << (k ? " " : "") << l->Elements[k]->Nom;
-        out << ')';
-      };
-      liste("i", f->ListeInterface.get());
-      liste("m", f->ListeImplementation.get());
-      out << '\n';
-    }
-    return out.str();
-  }
-
-  static TFile* Unite(const std::string& nom) {
-    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
-      if (Fichiers->Elements[i]->Nom == nom) return Fichiers->Elements[i];
-    }
-    return nullptr;
-  }
-
-  test::ScopedConfigDir config_;
-  test::ScopedTempDir dir_;
-  test::ScriptedHooks hooks_;
-  std::string cwd_ = RepertoireCourant();
-};
+using LoadTest = test::ProjectTest;
 
 TEST_F(LoadTest, ProgramWithFormInClauseRestartsOnceForTheImplicitLocation) {
   Ecris("Demo.dpr",
