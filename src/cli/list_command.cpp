@@ -19,14 +19,6 @@ namespace quillmap {
 
 namespace {
 
-bool DejaListee(const std::string& nom) {
-  const TParametres& p = Parametres();
-  for (int i = 1; i <= p.NbUnitesDeBase; ++i) {
-    if (p.ListeUnitesDeBase[i] == nom) return true;
-  }
-  return false;
-}
-
 // Everything the command line adds before the first build: the locations it
 // names (already absolute, since the current directory has changed by now)
 // and its basic units.
@@ -37,7 +29,7 @@ void AjouteOptions(const std::vector<std::string>& localisations, const std::vec
     AjouteLocalisation(-1, dir, false);
   }
   for (const std::string& nom : unites) {
-    if (!DejaListee(nom)) AjouteUniteDeBase(nom);
+    if (!UniteDeBaseListee(nom)) AjouteUniteDeBase(nom);
   }
 }
 

@@ -15,17 +15,23 @@ constexpr int kLimiteAjout = kMaxUnitesDeBase - 1;
 
 }  // namespace
 
+bool UniteDeBaseListee(const std::string& N) {
+  const TParametres& p = Parametres();
+  for (int i = 1; i <= p.NbUnitesDeBase; ++i) {
+    if (p.ListeUnitesDeBase[i] == N) return true;
+  }
+  return false;
+}
+
 bool AjouteUniteDeBase(const std::string& N) {
   TParametres& p = Parametres();
   if (p.NbUnitesDeBase >= kLimiteAjout) {
     Avertissement("Maximal number of basic units is reached !");
     return false;
   }
-  for (int i = 1; i <= p.NbUnitesDeBase; ++i) {
-    if (p.ListeUnitesDeBase[i] == N) {
-      Avertissement("This basic unit is already in the list !");
-      return false;
-    }
+  if (UniteDeBaseListee(N)) {
+    Avertissement("This basic unit is already in the list !");
+    return false;
   }
   p.ListeUnitesDeBase[++p.NbUnitesDeBase] = N;
   return true;

@@ -7,6 +7,8 @@
 
 namespace quillmap {
 
+// Whether N is in the list, letter case included.
+bool UniteDeBaseListee(const std::string& N);
 // Appends N; false, after a warning, when the list is full or holds N.
 bool AjouteUniteDeBase(const std::string& N);
 // Removes the last occurrence of N; a warning when N is not listed.
