@@ -1,0 +1,48 @@
+#pragma once
+// The small window in which the user picks a folder: the picture folder, a
+// location, the installer's folders. A list of the current folder's parents,
+// itself and its subfolders; the highlighted line is the answer.
+//
+// There are no drive letters here: the "Drive" field shows the mount point
+// holding the highlighted folder ("/" alone for the root file system), and
+// typing the path of another mount point moves the list to it.
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace quillmap {
+
+class TfRepertoire : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfRepertoire(QWidget* parent = nullptr);
+
+  // Captions the window titre, opens the list on R (an empty R leaves it
+  // where it was) and shows it modally (Dialogs().Execute). On OK, R becomes
+  // the highlighted line's full path (a model name) and the result is true;
+  // otherwise R is unchanged. Throws IoError when R names no folder.
+  bool Execute(const QString& titre, std::string& R);
+  // Shows the drive and the highlighted folder's path, shortened with "..."
+  // to fit the window.
+  void MiseAJour();
+
+  // Opens folder (a system path) in the list: its parents, itself and its
+  // subfolders, itself highlighted. False when it cannot be listed.
+  bool OuvreDossier(const QString& dossier);
+  // The full path of the highlighted line (system path).
+  QString DossierSurligne() const;
+
+  QLabel* Repert = nullptr;
+  QLineEdit* Drive = nullptr;
+  QListWidget* Rep = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QPushButton* BitBtn2 = nullptr;
+  bool Occupe = false;
+};
+
+}  // namespace quillmap

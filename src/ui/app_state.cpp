@@ -1,0 +1,25 @@
+#include "ui/app_state.h"
+
+namespace quillmap {
+
+bool ModeExpert = false;
+bool Chargement = false;
+bool Composition = false;
+bool FermetureEnCours = false;
+
+TfQuillmap* fQuillmap = nullptr;
+TfAccueil* fAccueil = nullptr;
+TfAProposDe* fAProposDe = nullptr;
+TfUnite* fUnite = nullptr;
+TfAeration* fAeration = nullptr;
+TfListeFichiers* fListeFichiers = nullptr;
+TfRepertoire* fRepertoire = nullptr;
+
+void ReinitialiseEtatApplication() {
+  ModeExpert = false;
+  Chargement = false;
+  Composition = false;
+  FermetureEnCours = false;
+}
+
+}  // namespace quillmap
