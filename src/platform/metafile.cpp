@@ -26,6 +26,16 @@ TEnregistrement Nouveau(Type type, int32_t a = 0, int32_t b = 0, int32_t c = 0, 
 
 TMetafile::TMetafile(TTextMeasurer& mesure) : mesure_(mesure) {}
 
+void TMetafile::CopieEnregistrement(const TMetafile& source) {
+  Width = source.Width;
+  Height = source.Height;
+  records_ = source.records_;
+  polices_ = source.polices_;
+  textes_ = source.textes_;
+  limites_ = source.limites_;
+  vide_ = source.vide_;
+}
+
 HGDIOBJ TMetafile::CreatePen(int style, int width, TColor color) {
   HGDIOBJ h = TCanvas::CreatePen(style, width, color);
   TEnregistrement e = Nouveau(Type::CreatePen, style, width, int32_t(color));

@@ -78,6 +78,10 @@ class TMetafile : public TCanvas {
   // The smallest rectangle holding everything drawn (empty when nothing is).
   TRect Limites() const;
   void Vide();
+  // Replaces this picture by a copy of source's recording and size, to be
+  // replayed or written (a view keeps its own copy while the original is
+  // being recorded again). Recording more onto the copy is not supported.
+  void CopieEnregistrement(const TMetafile& source);
 
  private:
   void Etend(int32_t l, int32_t t, int32_t r, int32_t b);

@@ -1,0 +1,588 @@
+#include "ui/diagram_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+#include "expert/tool_entries.h"
+#include "model/diagram.h"
+#include "model/file.h"
+#include "model/file_array.h"
+#include "model/project_load.h"
+#include "platform/emf_writer.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/hooks.h"
+#include "platform/registry.h"
+#include "settings/directory_window.h"
+#include "settings/files_list_window.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+#include "settings/simplification_window.h"
+#include "ui/about_window.h"
+#include "ui/app_state.h"
+#include "ui/diagram_view.h"
+#include "ui/dialog_service.h"
+#include "ui/picture_output.h"
+#include "ui/qt_text.h"
+#include "ui/unit_window.h"
+#include "ui/welcome_window.h"
+
+namespace quillmap {
+
+namespace {
+
+constexpr const char* kSectionOptions = "Options";
+constexpr const char* kPortraitPaysage = "Portrait_Paysage_Automatique";
+constexpr const char* kAfficherListe = "AfficherListeDeFichiers";
+
+const QString kFiltreOuvrir = QStringLiteral(
+    "*.DPR - Borland Delphi(tm) projects|*.dpr|*.PAS - Pascal files |*.pas|"
+    "*.DPR ; *.PAS - All pascal files|*.dpr;*.pas|*.* All files|*.*");
+const QString kFiltreEmf = QStringLiteral("*.EMF - Enhanced Windows Metafile|*.EMF");
+
+QString Q(const char* s) { return QString::fromLatin1(s); }
+
+// Windows' MulDiv: a * b / c computed in 64 bits, rounded to the nearest;
+// a division by zero gives -1 as it does there.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) return -1;
+  return std::llround(double(a) * double(b) / double(c));
+}
+
+// The manual: installed beside the program, or in the source tree when the
+// program runs from its build folder.
+QString CheminManuel() {
+  const QString dir = QCoreApplication::applicationDirPath();
+  const QStringList candidats = {
+      dir + Q("/../share/doc/quillmap/manual/index.html"),
+      dir + Q("/manual/index.html"),
+#ifdef QUILLMAP_MANUAL_SOURCE
+      Q(QUILLMAP_MANUAL_SOURCE),
+#endif
+  };
+  for (const QString& c : candidats) {
+    if (QFileInfo(c).isFile()) return QFileInfo(c).canonicalFilePath();
+  }
+  return {};
+}
+
+}  // namespace
+
+TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), Metafile(Mesure) {
+  // A program started again by the session's restart entry removes it at
+  // once: the restart happens only once.
+  OublieRedemarrage();
+
+  QString titre = Q("Quillmap - ");
+  setWindowTitle(titre + QString(255 - titre.size(), QLatin1Char('#')));
+  if (!ModeExpert && !arguments.isEmpty() && !arguments.first().isEmpty()) {
+    // Kept absolute: the load makes the file's folder the current directory,
+    // so a relative name would no longer name the file at the next reload.
+    NomFichier = QFileInfo(arguments.first()).absoluteFilePath();
+    ChargementDemande = true;
+    setWindowTitle(titre + arguments.first());
+  }
+
+  resize(640, 480);
+  if (QScreen* ecran = QGuiApplication::primaryScreen()) {
+    move(ecran->availableGeometry().center() - rect().center());
+  }
+
+  Image = new TImageDiagramme(Mesure, this);
+  setCentralWidget(Image);
+  Image->SurMouvement = [this](int x, int y) { PointeFichier(x, y); };
+  Image->SurEnfoncement = [this](Qt::MouseButton b, int x, int y) {
+    Execute("click", [&] { ImageMouseDown(b, x, y); });
+  };
+
+  QFont police(Q("Courier New"));
+  police.setPixelSize(13);
+  for (QLabel** panneau : {&Panneau0, &Panneau1}) {
+    *panneau = new QLabel(this);
+    (*panneau)->setFont(police);
+    (*panneau)->setAlignment(Qt::AlignCenter);
+    (*panneau)->setFixedWidth(400);
+    (*panneau)->setFrameShape(QFrame::StyledPanel);
+    statusBar()->addWidget(*panneau);
+  }
+
+  Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  CreeMenus();
+
+  const RegIniFile* store = Registre();
+  if (store != nullptr && store->ReadString(kSectionOptions, kPortraitPaysage, "#") != "#") {
+    RglagePortraitPaysageautomatiquedelimpression1->setChecked(store->ReadBool(kSectionOptions, kPortraitPaysage, false));
+  }
+  Afficherlalistedesfichiers1->setChecked(store == nullptr || store->ReadBool(kSectionOptions, kAfficherListe, true));
+  EtiquetteWord();
+  PremierAffichage = true;
+
+  // The end of the desktop session: note how to come back on the same file.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    NoteRedemarrage(QCoreApplication::applicationFilePath().toStdString(), NomFichier.toStdString());
+  });
+}
+
+TfQuillmap::~TfQuillmap() {
+  try {
+    if (ModeExpert || Registre() == nullptr || Registre()->LectureSeule()) {
+      // Inside the IDE the shared store is closed by now: use one of our own.
+      RegIniFile propre(RootKey::CurrentUser, kCleProduit);
+      SauveOptions(propre);
+    } else {
+      SauveOptions(*Registre());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillmap: %s\n", e.what());
+  }
+  if (fQuillmap == this) fQuillmap = nullptr;
+}
+
+void TfQuillmap::CreeMenus() {
+  QMenuBar* barre = menuBar();
+  auto item = [this](QMenu* menu, const char* texte, const char* raccourci, void (TfQuillmap::*commande)()) {
+    QAction* a = menu->addAction(Q(texte));
+    if (raccourci != nullptr) a->setShortcut(QKeySequence(Q(raccourci)));
+    connect(a, &QAction::triggered, this, [this, commande, texte] { Execute(texte, [&] { (this->*commande)(); }); });
+    return a;
+  };
+
+  Fichier1 = barre->addMenu(Q("&File"));
+  Ouvrir1 = item(Fichier1, "&Open", "Ctrl+O", &TfQuillmap::Ouvrir1Click);
+  Sauver1 = item(Fichier1, "&Save", "Ctrl+S", &TfQuillmap::Sauver1Click);
+  Imprimante1 = item(Fichier1, "P&rinter", nullptr, &TfQuillmap::Imprimante1Click);
+  Imprimer1 = item(Fichier1, "&Print", "Ctrl+P", &TfQuillmap::Imprimer1Click);
+  Quitter1 = Fichier1->addAction(Q("&Quit"));
+  Quitter1->setShortcut(QKeySequence(Q("Ctrl+Q")));
+  connect(Quitter1, &QAction::triggered, this, &QWidget::close);
+
+  Edition1 = barre->addMenu(Q("&Edit"));
+  Copier1 = item(Edition1, "&Copy", "Ctrl+C", &TfQuillmap::Copier1Click);
+  GnrerunedocumentationsousWord1 = Edition1->addAction(Q("&Generate a document with Microsoft Word(tm)"));
+  GnrerunedocumentationsousWord1->setShortcut(QKeySequence(Q("Ctrl+G")));
+
+  Zoom1 = barre->addMenu(Q("&Display"));
+  x21 = item(Zoom1, "Zoom &x 2", "Ctrl+I", &TfQuillmap::x21Click);
+  N21 = item(Zoom1, "Zoom &/ 2", "Ctrl+U", &TfQuillmap::N21Click);
+  Tailledelafentre1 = item(Zoom1, "&Window size", "Ctrl+A", &TfQuillmap::Tailledelafentre1Click);
+  Listedesfichiers1 = item(Zoom1, "&Files list", nullptr, &TfQuillmap::Listedesfichiers1Click);
+
+  Recharge1 = barre->addAction(Q("&Reload !"));
+  connect(Recharge1, &QAction::triggered, this, [this] { Execute("reload", [this] { ChargeDiagramme(); }); });
+  Redessinne1 = barre->addAction(Q("Re&draw !"));
+  connect(Redessinne1, &QAction::triggered, this, [this] { Execute("redraw", [this] { ComposeMetafile(); }); });
+
+  Options1 = barre->addMenu(Q("&Options"));
+  Unitsdebase1 = item(Options1, "&Basic units", nullptr, &TfQuillmap::Unitsdebase1Click);
+  Localisations1 = item(Options1, "&Locations", nullptr, &TfQuillmap::Localisations1Click);
+  Arationdudiagramme1 = item(Options1, "&Diagram simplification", nullptr, &TfQuillmap::Arationdudiagramme1Click);
+  Afficherlalistedesfichiers1 = Options1->addAction(Q("Display &files list"));
+  Afficherlalistedesfichiers1->setCheckable(true);
+  RglagePortraitPaysageautomatiquedelimpression1 =
+      Options1->addAction(Q("Automatic &Portrait/Landscape printer setting"));
+  RglagePortraitPaysageautomatiquedelimpression1->setCheckable(true);
+  Rpertoiredimagespourladocumentation1 = item(Options1, "Directory of pictures for document", nullptr,
+                                              &TfQuillmap::Rpertoiredimagespourladocumentation1Click);
+  InstallerdansBorlandDelphicommeoutil1 = item(Options1, "Install in Borland &Delphi(tm) as Tool", nullptr,
+                                               &TfQuillmap::InstallerdansBorlandDelphicommeoutil1Click);
+  InstallerdansBorlandDelphicommeoutil1->setVisible(!ModeExpert);
+  Word = item(Options1, "Microsoft &Word 97 (tm)", nullptr, &TfQuillmap::WordClick);
+
+  Aide1 = barre->addMenu(Q("&Help"));
+  Rubriquesdaide1 = item(Aide1, "&Contents", nullptr, &TfQuillmap::Rubriquesdaide1Click);
+  Rubriquesdaide1->setShortcut(QKeySequence::HelpContents);
+  Aproposde1 = item(Aide1, "&About ...", nullptr, &TfQuillmap::Aproposde1Click);
+  Rapportdebogue1 = Aide1->addAction(Q("&Bug report"));
+  Plenum1 = item(Aide1, "Plenum", nullptr, &TfQuillmap::Plenum1Click);
+
+  PopupMenu = new QMenu(this);
+  Zoomx21 = item(PopupMenu, "Zoom x2", nullptr, &TfQuillmap::x21Click);
+  Zoom21 = item(PopupMenu, "Zoom /2", nullptr, &TfQuillmap::N21Click);
+  truc1 = item(PopupMenu, "Window size", nullptr, &TfQuillmap::Tailledelafentre1Click);
+  Inspecter1 = item(PopupMenu, "Inspect", nullptr, &TfQuillmap::Inspecter1Click);
+  Editer1 = item(PopupMenu, "Edit", nullptr, &TfQuillmap::Editer1Click);
+  Rapportdebogue2 = PopupMenu->addAction(Q("Bug report"));
+}
+
+namespace {
+
+// Commands whose windows or engines are not part of this program yet: they
+// stay visible but never become usable.
+bool PasEncoreDisponible(const TfQuillmap& f, const QAction* a) {
+  return a == f.GnrerunedocumentationsousWord1 || a == f.Unitsdebase1 || a == f.Localisations1 || a == f.Editer1 ||
+         a == f.Rapportdebogue1 || a == f.Rapportdebogue2;
+}
+
+// The menu bar's items and those one level below, and the pop-up's items.
+QList<QAction*> DeuxNiveaux(const TfQuillmap& f) {
+  QList<QAction*> actions;
+  for (QAction* a : f.menuBar()->actions()) {
+    actions << a;
+    if (a->menu() != nullptr) actions << a->menu()->actions();
+  }
+  actions << f.PopupMenu->actions();
+  return actions;
+}
+
+}  // namespace
+
+void TfQuillmap::DesactiveMenus() {
+  for (QAction* a : DeuxNiveaux(*this)) a->setEnabled(false);
+}
+
+void TfQuillmap::ActiveMenus() {
+  for (QAction* a : DeuxNiveaux(*this)) a->setEnabled(!PasEncoreDisponible(*this, a));
+}
+
+void TfQuillmap::MenusDeDepart() {
+  DesactiveMenus();
+  for (QAction* a : {Fichier1->menuAction(), Ouvrir1, Quitter1, Aide1->menuAction()}) a->setEnabled(true);
+  for (QAction* a : Aide1->actions()) a->setEnabled(!PasEncoreDisponible(*this, a));
+}
+
+void TfQuillmap::EtiquetteWord() {
+  Word->setText(Parametres().MSWord95 ? Q("Microsoft &Word 97 (tm)") : Q("Microsoft &Word 95 (tm)"));
+}
+
+void TfQuillmap::SauveOptions(RegIniFile& store) {
+  bool coche = RglagePortraitPaysageautomatiquedelimpression1->isChecked();
+  // A user who never answered the question and never checked the item keeps
+  // the value absent, so the first print still asks.
+  if (store.ReadString(kSectionOptions, kPortraitPaysage, "#") != "#" || coche) {
+    store.WriteBool(kSectionOptions, kPortraitPaysage, coche);
+  }
+  store.WriteBool(kSectionOptions, kAfficherListe, Afficherlalistedesfichiers1->isChecked());
+}
+
+void TfQuillmap::DemandeChargement(const QString& fichier) {
+  NomFichier = fichier.isEmpty() ? QString() : QFileInfo(fichier).absoluteFilePath();
+  ChargementDemande = !fichier.isEmpty();
+  if (ChargementDemande) setWindowTitle(Q("Quillmap - ") + fichier);
+  update();
+}
+
+void TfQuillmap::Execute(const char* quoi, const std::function<void()>& commande) {
+  (void)quoi;
+  try {
+    commande();
+  } catch (const FatalError&) {
+    // Already shown by the hooks; the window stays usable.
+  } catch (const std::exception& e) {
+    MontreErreur(QString::fromUtf8(e.what()));
+  }
+}
+
+void TfQuillmap::MontreErreur(const QString& texte) {
+  Dialogs().Message(FenetreActive(), QMessageBox::Critical, Q("Quillmap"), texte, QMessageBox::Ok);
+}
+
+// ---------------------------------------------------------------------------
+// Life of the window
+
+void TfQuillmap::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!PremierAffichage) return;
+  // The bug report window belongs to a later part of the program: without
+  // it, its two items are hidden, as when it cannot be created.
+  Rapportdebogue1->setVisible(false);
+  Rapportdebogue2->setVisible(false);
+  if (fAccueil != nullptr) fAccueil->Montre();
+  InstallerdansBorlandDelphicommeoutil1->setVisible(!ModeExpert);
+  MenusDeDepart();
+  PremierAffichage = false;
+}
+
+void TfQuillmap::paintEvent(QPaintEvent* e) {
+  QMainWindow::paintEvent(e);
+  if (!ChargementDemande) return;
+  ChargementDemande = false;
+  // Loading processes events; it must not run inside a paint.
+  QTimer::singleShot(0, this, [this] { Execute("load", [this] { ChargeDiagramme(); }); });
+}
+
+bool TfQuillmap::event(QEvent* e) {
+  // A request made while the window is hidden (or already exposed) still
+  // needs a paint to run.
+  if (e->type() == QEvent::UpdateRequest && ChargementDemande) update();
+  return QMainWindow::event(e);
+}
+
+void TfQuillmap::closeEvent(QCloseEvent* e) {
+  if (!FermetureEnCours && fAccueil != nullptr) {
+    // The first close shows the welcome window once more; it ends the
+    // program when its five seconds are over.
+    FermetureEnCours = true;
+    e->ignore();
+    fAccueil->Montre();
+    return;
+  }
+  FermetureEnCours = true;
+  e->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Load and drawing
+
+void TfQuillmap::ChargeDiagramme() {
+  if (Chargement || Composition) return;
+  bool termine = false;
+  DesactiveMenus();
+  Chargement = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto nettoyage = [this] {
+    Chargement = false;
+    QApplication::restoreOverrideCursor();
+    ActiveMenus();
+    AfficheEtat("Ready");
+  };
+  try {
+    const std::string fichier = VersModele(NomFichier);
+    if (NomFichier.isEmpty() || !QFileInfo(NomFichier).isFile()) {
+      throw IoError("Cannot open " + NomFichier.toStdString() + ": no such file");
+    }
+    ChargeEtTrie(fichier);
+    ComposeMetafile();
+    setWindowTitle(Q("Quillmap - ") + NomFichier);
+    termine = true;
+  } catch (...) {
+    nettoyage();
+    throw;
+  }
+  nettoyage();
+  if (termine && CompteTousOrphelins() > 0 && Fichiers != nullptr && Fichiers->Racine != nullptr &&
+      !Fichiers->Racine->EstUnite && Afficherlalistedesfichiers1->isChecked() && fListeFichiers != nullptr) {
+    fListeFichiers->Execute(true);
+  }
+}
+
+void TfQuillmap::ComposeMetafile() {
+  if (Composition) return;
+  DesactiveMenus();
+  Composition = true;
+  auto nettoyage = [this] {
+    // Whatever was recorded is shown, and the window goes back to rest.
+    Image->MontreImage(Metafile);
+    update();
+    Composition = false;
+    QApplication::restoreOverrideCursor();
+    ActiveMenus();
+    AfficheEtat("Ready");
+  };
+  try {
+    if (!GenerationWord) AfficheEtat("Composing diagram's metafile ...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProcessMessages();
+    ComposeDiagramme(Metafile);
+  } catch (...) {
+    nettoyage();
+    throw;
+  }
+  nettoyage();
+}
+
+bool TfQuillmap::PointeFichier(int X, int Y) {
+  if (Fichiers == nullptr || Chargement || Composition) {
+    FichierPointe = nullptr;
+    return false;
+  }
+  int64_t w = Image->Largeur();
+  int64_t h = Image->Hauteur();
+  FichierPointe = nullptr;
+  if (w > 0 && h > 0) {
+    FichierPointe = Fichiers->ItemAtPos(int32_t(MulDiv(X, Metafile.Width, w)), int32_t(MulDiv(Y, Metafile.Height, h)));
+  }
+  // Straight into the panel: processing events from inside a mouse event
+  // would let the next one in before this one is done.
+  Panneau1->setText(FichierPointe != nullptr ? DeModele(FichierPointe->Nom) : QString());
+  return FichierPointe != nullptr;
+}
+
+void TfQuillmap::ImageMouseDown(Qt::MouseButton bouton, int X, int Y) {
+  if (!PointeFichier(X, Y)) return;
+  if (bouton == Qt::LeftButton) {
+    FichierPointe->Aere = !FichierPointe->Aere;
+    ComposeMetafile();
+  } else if (bouton == Qt::RightButton) {
+    PointZoom = QPoint(X, Y);
+    Inspecter1->setVisible(FichierPointe->Trouve);
+    Editer1->setVisible(FichierPointe->Trouve);
+    PositionPopup = Image->viewport()->mapToGlobal(QPoint(X - Image->PositionH(), Y - Image->PositionV()));
+    if (AfficherPopup) PopupMenu->popup(PositionPopup);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfQuillmap::Ouvrir1Click() {
+  FileDialogSpec spec;
+  spec.Filtre = kFiltreOuvrir;
+  spec.IndexFiltre = 3;
+  spec.NomFichier = NomFichier;
+  std::optional<QString> choix = Dialogs().OuvreFichier(this, spec);
+  if (!choix) return;
+  NomFichier = QFileInfo(*choix).absoluteFilePath();
+  ChargeDiagramme();
+}
+
+void TfQuillmap::Sauver1Click() {
+  FileDialogSpec spec;
+  spec.Titre = Q("Save diagram picture");
+  spec.Filtre = kFiltreEmf;
+  spec.ExtensionParDefaut = Q("EMF");
+  spec.NomFichier = NomImagePropose(NomFichier);
+  spec.ConfirmeEcrasement = true;
+  spec.CheminDoitExister = true;
+  std::optional<QString> choix = Dialogs().SauveFichier(this, spec);
+  if (!choix) return;
+  EmfOptions options;
+  options.Measurer = &Mesure;
+  EcritEmf(Metafile, choix->toStdString(), options);
+}
+
+void TfQuillmap::Imprimante1Click() { Dialogs().RegleImprimante(this, *Imprimante); }
+
+void TfQuillmap::Imprimer1Click() {
+  if (!Dialogs().Imprime(this, *Imprimante)) return;
+  RegIniFile* store = Registre();
+  if (store != nullptr && store->ReadString(kSectionOptions, kPortraitPaysage, "#") == "#") {
+    auto reponse = Dialogs().Message(
+        FenetreActive(), QMessageBox::Question, Q("Question"),
+        Q("Do you want that Quillmap sets automatically Portrait/Landscape option according to the diagram's "
+          "shape you want to print ?"),
+        QMessageBox::Yes | QMessageBox::No);
+    store->WriteBool(kSectionOptions, kPortraitPaysage, reponse == QMessageBox::Yes);
+    RglagePortraitPaysageautomatiquedelimpression1->setChecked(
+        store->ReadBool(kSectionOptions, kPortraitPaysage, false));
+  }
+  if (RglagePortraitPaysageautomatiquedelimpression1->isChecked()) {
+    QRect page = Imprimante->pageLayout().paintRectPixels(Imprimante->resolution());
+    if (OrientationABasculer(page.width(), page.height(), Metafile.Width, Metafile.Height)) {
+      BasculeOrientation(*Imprimante);
+    }
+  }
+  ImprimeMetafile(*Imprimante, Metafile, Mesure);
+}
+
+void TfQuillmap::Copier1Click() {
+  std::optional<QString> largeur = Dialogs().Saisie(this, Q("Quillmap"), Q("Graph width in cm"), Q("10"));
+  if (!largeur) return;
+  std::optional<QString> hauteur = Dialogs().Saisie(this, Q("Quillmap"), Q("Graph height in cm"), Q("10"));
+  if (!hauteur) return;
+  double w = LitCentimetres(*largeur);
+  double h = LitCentimetres(*hauteur);
+  if (!CentimetresValides(w) || !CentimetresValides(h)) {
+    Dialogs().Message(FenetreActive(), QMessageBox::Warning, Q("Quillmap"),
+                      QStringLiteral("The picture cannot measure %1 cm by %2 cm: each side must be above 0 and "
+                                     "at most %3 cm.")
+                          .arg(w)
+                          .arg(h)
+                          .arg(kCentimetresMax),
+                      QMessageBox::Ok);
+    return;
+  }
+  const TMetafile& image = Image->Image() != nullptr ? *Image->Image() : Metafile;
+  QGuiApplication::clipboard()->setMimeData(DonneesPressePapiers(image, Mesure, w, h));
+}
+
+void TfQuillmap::x21Click() {
+  int64_t w0 = Image->Largeur();
+  int64_t h0 = Image->Hauteur();
+  Image->FixeTaille(w0 * 2, h0 * 2);
+  QCoreApplication::processEvents();
+  Image->FixePositions(MulDiv(PointZoom.x(), Image->Largeur(), w0) - Image->viewport()->width() / 2,
+                       MulDiv(PointZoom.y(), Image->Hauteur(), h0) - Image->viewport()->height() / 2);
+}
+
+void TfQuillmap::N21Click() {
+  int64_t w0 = Image->Largeur();
+  int64_t h0 = Image->Hauteur();
+  Image->FixeTaille(w0 / 2, h0 / 2);
+  Image->FixePositions(MulDiv(PointZoom.x(), Image->Largeur(), w0) - Image->viewport()->width() / 2,
+                       MulDiv(PointZoom.y(), Image->Hauteur(), h0) - Image->viewport()->height() / 2);
+}
+
+void TfQuillmap::Tailledelafentre1Click() { Image->Aligner(); }
+
+void TfQuillmap::Listedesfichiers1Click() {
+  if (fListeFichiers != nullptr) fListeFichiers->Execute(false);
+}
+
+void TfQuillmap::Unitsdebase1Click() {}
+
+void TfQuillmap::Localisations1Click() {}
+
+void TfQuillmap::Arationdudiagramme1Click() {
+  if (fAeration != nullptr) Dialogs().Execute(*fAeration);
+}
+
+void TfQuillmap::Rpertoiredimagespourladocumentation1Click() {
+  if (fRepertoire == nullptr) return;
+  std::string dossier = Parametres().RepertoireImages;
+  if (fRepertoire->Execute(Q("Directory of pictures for document"), dossier)) Parametres().RepertoireImages = dossier;
+}
+
+void TfQuillmap::InstallerdansBorlandDelphicommeoutil1Click() {
+  InstalleDansDelphi(QCoreApplication::applicationFilePath().toStdString(), [this](const std::string& texte) {
+    return Dialogs().Message(this, QMessageBox::Question, Q("Quillmap"), DeModele(texte),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  });
+}
+
+void TfQuillmap::WordClick() {
+  Parametres().MSWord95 = !Parametres().MSWord95;
+  EtiquetteWord();
+}
+
+void TfQuillmap::Rubriquesdaide1Click() {
+  QString manuel = CheminManuel();
+  if (manuel.isEmpty()) {
+    Dialogs().Message(this, QMessageBox::Warning, Q("Quillmap"),
+                      Q("The Quillmap manual is not installed (share/doc/quillmap/manual/index.html beside the "
+                        "program)."),
+                      QMessageBox::Ok);
+    return;
+  }
+  if (!Dialogs().OuvreUrl(QUrl::fromLocalFile(manuel))) {
+    MontreErreur(QStringLiteral("No program of the desktop could open the manual %1.").arg(manuel));
+  }
+}
+
+void TfQuillmap::Aproposde1Click() {
+  if (fAProposDe != nullptr) Dialogs().Execute(*fAProposDe);
+}
+
+void TfQuillmap::Plenum1Click() {
+  const QString fichier = QCoreApplication::applicationDirPath() + Q("/Plenum.HLP");
+  if (!QFileInfo(fichier).isFile()) {
+    Dialogs().Message(this, QMessageBox::Information, Q("Quillmap"),
+                      QStringLiteral("Plenum's help file is not installed: there is no %1.").arg(fichier),
+                      QMessageBox::Ok);
+    return;
+  }
+  if (!Dialogs().OuvreUrl(QUrl::fromLocalFile(fichier))) {
+    MontreErreur(QStringLiteral("No program of the desktop could open %1.").arg(fichier));
+  }
+}
+
+void TfQuillmap::Inspecter1Click() {
+  if (FichierPointe != nullptr && fUnite != nullptr) fUnite->Inspecte(*FichierPointe);
+}
+
+void TfQuillmap::Editer1Click() {}
+
+}  // namespace quillmap

@@ -1,0 +1,63 @@
+#include "ui/gui_hooks.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "ui/app_state.h"
+#include "ui/diagram_window.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
+
+namespace quillmap {
+
+namespace {
+// Often enough to keep the window responsive, rarely enough that processing
+// events stays a small part of a load.
+constexpr qint64 kIntervalleMs = 15;
+}  // namespace
+
+GuiHooks::GuiHooks() : previous_(InstallHooks(this)) { horloge_.start(); }
+
+GuiHooks::~GuiHooks() { InstallHooks(previous_); }
+
+void GuiHooks::Vidange() {
+  if (element_en_attente_ && fQuillmap != nullptr) fQuillmap->Panneau1->setText(element_);
+  element_en_attente_ = false;
+  QCoreApplication::processEvents();
+  horloge_.restart();
+}
+
+void GuiHooks::ProcessMessages() {
+  if (horloge_.elapsed() >= kIntervalleMs) Vidange();
+}
+
+void GuiHooks::AfficheEtat(const std::string& texte) {
+  if (fQuillmap != nullptr) fQuillmap->Panneau0->setText(DeModele(texte));
+  // A new stage is worth showing at once; it happens a handful of times.
+  Vidange();
+}
+
+void GuiHooks::AfficheElement(const std::string& texte) {
+  // Called once per unit: the text is only kept here and shown at the next
+  // processing of events, so a thousand units cost a thousand assignments.
+  element_ = DeModele(texte);
+  element_en_attente_ = true;
+  ProcessMessages();
+}
+
+void GuiHooks::ErreurFatale(const std::string& texte) {
+  Dialogs().Message(FenetreActive(), QMessageBox::NoIcon, QString::fromLatin1(kTitreErreur),
+                    QStringLiteral("Fatal error: ") + DeModele(texte), QMessageBox::Ok, true);
+}
+
+bool GuiHooks::ErreurAvecChoix(const std::string& texte) {
+  return Dialogs().Message(FenetreActive(), QMessageBox::NoIcon, QString::fromLatin1(kTitreErreur), DeModele(texte),
+                           QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void GuiHooks::Avertissement(const std::string& texte) {
+  Dialogs().Message(FenetreActive(), QMessageBox::Warning, QStringLiteral("Quillmap"), DeModele(texte),
+                    QMessageBox::Ok, true);
+}
+
+}  // namespace quillmap

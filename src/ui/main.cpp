@@ -1,0 +1,89 @@
+// quillmap: the desktop program. The diagram window is the main window; the
+// file named by the first argument is loaded once the window is shown.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <memory>
+
+#include "model/file_array.h"
+#include "platform/errors.h"
+#include "settings/directory_window.h"
+#include "settings/files_list_window.h"
+#include "settings/settings.h"
+#include "settings/simplification_window.h"
+#include "ui/about_window.h"
+#include "ui/app_state.h"
+#include "ui/diagram_window.h"
+#include "ui/dialog_service.h"
+#include "ui/gui_hooks.h"
+#include "ui/logo.h"
+#include "ui/unit_window.h"
+#include "ui/welcome_window.h"
+
+using namespace quillmap;
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillmap"));
+  QApplication::setApplicationVersion(QStringLiteral(QUILLMAP_VERSION));
+  QApplication::setWindowIcon(QIcon(LogoQuillmap(64)));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Draws the unit dependencies of a Delphi / Object Pascal project (.dpr) or unit (.pas)."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The project or unit to load."));
+  parser.process(app);
+
+  ChargeParametres();
+  GuiHooks hooks;
+  ModeExpert = false;
+
+  // The windows of the program, in the order the IDE creates them; each
+  // sets its global reference as it is made.
+  auto principale = std::make_unique<TfQuillmap>(parser.positionalArguments());
+  fQuillmap = principale.get();
+  auto apropos = std::make_unique<TfAProposDe>(fQuillmap);
+  fAProposDe = apropos.get();
+  auto unite = std::make_unique<TfUnite>(fQuillmap);
+  fUnite = unite.get();
+  auto aeration = std::make_unique<TfAeration>(fQuillmap);
+  fAeration = aeration.get();
+  auto accueil = std::make_unique<TfAccueil>();
+  fAccueil = accueil.get();
+  auto liste = std::make_unique<TfListeFichiers>(fQuillmap);
+  fListeFichiers = liste.get();
+  auto repertoire = std::make_unique<TfRepertoire>(fQuillmap);
+  fRepertoire = repertoire.get();
+
+  fQuillmap->show();
+  int code = app.exec();
+
+  // The diagram window saves its options through the shared store, the
+  // model's basic units band and the simplification window theirs, and the
+  // settings record goes last, closing the store.
+  repertoire.reset();
+  liste.reset();
+  accueil.reset();
+  unite.reset();
+  apropos.reset();
+  principale.reset();
+  try {
+    LibereProjet();
+    aeration.reset();
+    SauveParametres();
+  } catch (const std::exception& e) {
+    Dialogs().Message(nullptr, QMessageBox::Critical, QStringLiteral("Quillmap"),
+                      QStringLiteral("The settings could not be saved: %1").arg(QString::fromUtf8(e.what())),
+                      QMessageBox::Ok);
+    return 1;
+  }
+  fRepertoire = nullptr;
+  fListeFichiers = nullptr;
+  fAccueil = nullptr;
+  fUnite = nullptr;
+  fAProposDe = nullptr;
+  return code;
+}

@@ -1,0 +1,379 @@
+// The diagram window driven as a user would: load on first paint, menu
+// states, clicks on labels, the close sequence, print, save, copy, options.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "model/file.h"
+#include "model/file_array.h"
+#include "platform/files.h"
+#include "settings/files_list_window.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+#include "settings/simplification.h"
+#include "support/gui_test_support.h"
+#include "support/test_support.h"
+#include "ui/app_state.h"
+#include "ui/diagram_view.h"
+#include "ui/diagram_window.h"
+#include "ui/gui_hooks.h"
+#include "ui/unit_window.h"
+#include "ui/welcome_window.h"
+
+namespace quillmap {
+namespace {
+
+// Records, at every stage of a load, whether the menus could be used.
+class EspionHooks : public GuiHooks {
+ public:
+  struct Etape {
+    std::string Texte;
+    bool SauverActif;
+    bool Charge;
+  };
+  std::vector<Etape> Etapes;
+  void AfficheEtat(const std::string& texte) override {
+    if (fQuillmap != nullptr) Etapes.push_back({texte, fQuillmap->Sauver1->isEnabled(), Chargement});
+    GuiHooks::AfficheEtat(texte);
+  }
+};
+
+class DiagramWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::AssureApplication();
+    ReinitialiseParametres();
+    ReinitialiseEtatApplication();
+    ChargeParametres();
+    LocalisationsImplicites = false;
+    OptionsAeration() = TOptionsAeration{};
+    dir_.Write("Demo.dpr", "program Demo;\nuses A, B, Missing;\nbegin\nend.\n");
+    dir_.Write("A.pas", "unit A;\ninterface\nuses B;\nimplementation\nuses C;\nend.\n");
+    dir_.Write("B.pas", "unit B;\ninterface\nimplementation\nend.\n");
+    dir_.Write("C.pas", "unit C;\ninterface\nimplementation\nend.\n");
+    dir_.Write("Extra.pas", "unit Extra;\ninterface\nimplementation\nend.\n");
+    unite_ = std::make_unique<TfUnite>();
+    fUnite = unite_.get();
+    liste_ = std::make_unique<TfListeFichiers>();
+    fListeFichiers = liste_.get();
+    accueil_ = std::make_unique<TfAccueil>();
+    fAccueil = accueil_.get();
+  }
+
+  void TearDown() override {
+    fenetre_.reset();
+    fAccueil = nullptr;
+    fListeFichiers = nullptr;
+    fUnite = nullptr;
+    LibereProjet();
+    ReinitialiseParametres();
+    ChangeRepertoireCourant(cwd_);
+  }
+
+  TfQuillmap& Cree(const QStringList& arguments = {}) {
+    fenetre_ = std::make_unique<TfQuillmap>(arguments);
+    fQuillmap = fenetre_.get();
+    fenetre_->AfficherPopup = false;
+    return *fenetre_;
+  }
+
+  QString Demo() const { return QString::fromStdString(dir_.path() + "/Demo.dpr"); }
+
+  // Shows the window and lets it load its file, as at start-up.
+  TfQuillmap& CreeEtCharge() {
+    TfQuillmap& f = Cree({Demo()});
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Fichiers != nullptr && !Chargement; }, 5000));
+    accueil_->TimerTimer();
+    return f;
+  }
+
+  static TFile* Unite(const char* nom) {
+    for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
+      if (Fichiers->Elements[i]->Nom == nom) return Fichiers->Elements[i];
+    }
+    return nullptr;
+  }
+
+  // The middle of a unit's label, in the view's image coordinates.
+  QPoint Centre(const TfQuillmap& f, const TFile& u) const {
+    const TRect& c = u.Cadre;
+    return QPoint(int((c.Left + c.Right) / 2 * f.Image->Largeur() / f.Metafile.Width),
+                  int((c.Top + c.Bottom) / 2 * f.Image->Hauteur() / f.Metafile.Height));
+  }
+
+  test::ScopedConfigDir config_;
+  test::ScopedTempDir dir_;
+  test::ScriptedDialogs dialogs_;
+  EspionHooks hooks_;
+  std::string cwd_ = RepertoireCourant();
+  std::unique_ptr<TfUnite> unite_;
+  std::unique_ptr<TfListeFichiers> liste_;
+  std::unique_ptr<TfAccueil> accueil_;
+  std::unique_ptr<TfQuillmap> fenetre_;
+};
+
+TEST_F(DiagramWindowTest, WithoutAFileNothingLoadsAndOnlyOpenQuitAndHelpAreUsable) {
+  TfQuillmap& f = Cree();
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QTest::qWait(20);
+  EXPECT_EQ(f.windowTitle().size(), 255);
+  EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("####")));
+  EXPECT_EQ(Fichiers, nullptr);
+  EXPECT_TRUE(f.Ouvrir1->isEnabled());
+  EXPECT_TRUE(f.Quitter1->isEnabled());
+  EXPECT_TRUE(f.Aproposde1->isEnabled());
+  for (QAction* a : {f.Sauver1, f.Imprimer1, f.Copier1, f.x21, f.Recharge1, f.Zoomx21, f.Options1->menuAction()}) {
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  }
+  EXPECT_TRUE(accueil_->isVisible()) << "the welcome window comes with the first show";
+}
+
+TEST_F(DiagramWindowTest, LoadsTheFileOfTheCommandLineAfterTheFirstPaint) {
+  dialogs_.SurExecute = [](QDialog& d) {
+    EXPECT_TRUE(static_cast<TfListeFichiers&>(d).Memo->isVisibleTo(&d)) << "opened automatically: note shown";
+    return int(QDialog::Accepted);
+  };
+  TfQuillmap& f = CreeEtCharge();
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Quillmap - ") + Demo());
+  EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
+  EXPECT_GT(f.Metafile.Width, 0);
+  ASSERT_NE(Unite("A"), nullptr);
+
+  std::vector<std::string> etapes;
+  for (const auto& e : hooks_.Etapes) etapes.push_back(e.Texte);
+  EXPECT_EQ(etapes, (std::vector<std::string>{"Initializing diagram ...", "Sorting diagram's branches ...",
+                                              "Composing diagram's metafile ...", "Ready", "Ready"}));
+  for (size_t i = 0; i + 2 < hooks_.Etapes.size(); ++i) {
+    EXPECT_FALSE(hooks_.Etapes[i].SauverActif) << "menus stay disabled during " << hooks_.Etapes[i].Texte;
+    EXPECT_TRUE(hooks_.Etapes[i].Charge);
+  }
+  EXPECT_TRUE(f.Sauver1->isEnabled());
+  EXPECT_TRUE(f.Options1->menuAction()->isEnabled());
+  EXPECT_FALSE(f.Unitsdebase1->isEnabled()) << "its window is not part of the program yet";
+
+  // Extra.pas lies unused beside the program: the files list came by itself.
+  EXPECT_EQ(dialogs_.FenetresVues, (std::vector<QString>{QStringLiteral("Files list")}));
+}
+
+TEST_F(DiagramWindowTest, TheFilesListStaysAwayWhenItsOptionIsOffOrTheRootIsAUnit) {
+  TfQuillmap& f = Cree({Demo()});
+  f.Afficherlalistedesfichiers1->setChecked(false);
+  f.ChargeDiagramme();
+  EXPECT_TRUE(dialogs_.FenetresVues.empty());
+
+  f.Afficherlalistedesfichiers1->setChecked(true);
+  f.NomFichier = QString::fromStdString(dir_.path() + "/A.pas");
+  f.ChargeDiagramme();
+  EXPECT_TRUE(dialogs_.FenetresVues.empty());
+}
+
+TEST_F(DiagramWindowTest, AFileThatCannotBeLoadedLeavesTheWindowIdleAfterAClearMessage) {
+  TfQuillmap& f = Cree({QString::fromStdString(dir_.path() + "/Nowhere.dpr")});
+  f.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.Messages.empty(); }, 5000));
+  EXPECT_EQ(dialogs_.Messages[0].Icone, QMessageBox::Critical);
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("Nowhere.dpr"))) << dialogs_.Messages[0].Texte.toStdString();
+  EXPECT_FALSE(Chargement);
+  EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
+  EXPECT_TRUE(f.Sauver1->isEnabled());
+}
+
+TEST_F(DiagramWindowTest, ALeftClickMarksTheLabelAndRedrawsWithoutReloading) {
+  TfQuillmap& f = CreeEtCharge();
+  TFile* a = Unite("A");
+  const TFileArray* table = Fichiers;
+  const std::string avant = f.Metafile.Dump();
+  QPoint p = Centre(f, *a);
+
+  ASSERT_TRUE(f.PointeFichier(p.x(), p.y()));
+  EXPECT_EQ(f.Panneau1->text(), QStringLiteral("A"));
+  f.ImageMouseDown(Qt::LeftButton, p.x(), p.y());
+  EXPECT_TRUE(a->Aere);
+  EXPECT_EQ(Fichiers, table) << "no reload";
+  EXPECT_NE(f.Metafile.Dump(), avant);
+  // With every option on, a marked label is gone and no longer answers.
+  EXPECT_FALSE(f.PointeFichier(p.x(), p.y()));
+  EXPECT_EQ(f.Panneau1->text(), QString());
+}
+
+TEST_F(DiagramWindowTest, ARightClickPopsTheMenuUpWithInspectAndEditOnlyForFoundUnits) {
+  TfQuillmap& f = CreeEtCharge();
+  QPoint pa = Centre(f, *Unite("A"));
+  f.ImageMouseDown(Qt::RightButton, pa.x(), pa.y());
+  EXPECT_EQ(f.PointZoom, pa);
+  EXPECT_TRUE(f.Inspecter1->isVisible());
+  EXPECT_TRUE(f.Editer1->isVisible());
+
+  f.Inspecter1->trigger();
+  ASSERT_FALSE(dialogs_.FenetresVues.empty());
+  EXPECT_EQ(dialogs_.FenetresVues.back(), QStringLiteral("Inspect - A"));
+
+  QPoint pm = Centre(f, *Unite("Missing"));
+  f.ImageMouseDown(Qt::RightButton, pm.x(), pm.y());
+  EXPECT_FALSE(f.Inspecter1->isVisible());
+  EXPECT_FALSE(f.Editer1->isVisible());
+
+  // Empty space: nothing at all.
+  f.ImageMouseDown(Qt::RightButton, 1, 1);
+  EXPECT_EQ(f.PointZoom, pm);
+}
+
+TEST_F(DiagramWindowTest, TheFirstCloseShowsTheWelcomeWindowAndClosesAfterIt) {
+  TfQuillmap& f = CreeEtCharge();
+  EXPECT_FALSE(f.close());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(FermetureEnCours);
+  EXPECT_TRUE(accueil_->isVisible());
+  accueil_->TimerTimer();
+  EXPECT_FALSE(accueil_->isVisible());
+  EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(DiagramWindowTest, ZoomDoublesAndHalvesWithoutLimitAndWindowSizeRestores) {
+  TfQuillmap& f = CreeEtCharge();
+  const int64_t w = f.Image->Largeur();
+  const int64_t h = f.Image->Hauteur();
+  for (int i = 0; i < 10; ++i) f.x21Click();
+  EXPECT_EQ(f.Image->Largeur(), w * 1024);
+  EXPECT_EQ(f.Image->Hauteur(), h * 1024);
+  EXPECT_EQ(f.Image->PositionH(), 0) << "no right click yet: centred on (0, 0)";
+  f.Image->repaint();  // draws only what is visible
+
+  f.PointZoom = QPoint(int(w / 2), int(h / 2));
+  f.Tailledelafentre1Click();
+  f.x21Click();
+  EXPECT_EQ(f.Image->PositionH(), w - f.Image->viewport()->width() / 2);
+
+  f.Image->FixeTaille(1, 1);
+  f.N21Click();
+  EXPECT_EQ(f.Image->Largeur(), 0);
+  f.x21Click();
+  EXPECT_EQ(f.Image->Largeur(), 0);
+  f.PointeFichier(0, 0);  // no division by zero
+  f.Tailledelafentre1Click();
+  EXPECT_EQ(f.Image->Largeur(), f.Image->viewport()->width());
+}
+
+TEST_F(DiagramWindowTest, TheOrientationQuestionIsAskedOnceAndStored) {
+  TfQuillmap& f = CreeEtCharge();
+  const std::string pdf = dir_.path() + "/out.pdf";
+  dialogs_.AvantImpression = [&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+  };
+
+  dialogs_.Impressions = {false};
+  f.Imprimer1Click();
+  EXPECT_TRUE(dialogs_.Messages.empty()) << "a cancelled print asks nothing";
+  EXPECT_EQ(Registre()->ReadString("Options", "Portrait_Paysage_Automatique", "#"), "#");
+
+  dialogs_.Reponses = {QMessageBox::Yes};
+  f.Imprimer1Click();
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_EQ(dialogs_.Messages[0].Titre, QStringLiteral("Question"));
+  EXPECT_EQ(dialogs_.Messages[0].Icone, QMessageBox::Question);
+  EXPECT_TRUE(Registre()->ReadBool("Options", "Portrait_Paysage_Automatique", false));
+  EXPECT_TRUE(f.RglagePortraitPaysageautomatiquedelimpression1->isChecked());
+  EXPECT_TRUE(test::ReadFile(pdf).rfind("%PDF", 0) == 0);
+  // The diagram is wider than tall: the page was turned.
+  EXPECT_EQ(f.Imprimante->pageLayout().orientation(), QPageLayout::Landscape);
+
+  f.Imprimer1Click();
+  EXPECT_EQ(dialogs_.Messages.size(), 1u) << "asked once";
+}
+
+TEST_F(DiagramWindowTest, PrintingWithNoPrinterGivesAClearMessage) {
+  TfQuillmap& f = CreeEtCharge();
+  Registre()->WriteBool("Options", "Portrait_Paysage_Automatique", false);
+  dialogs_.AvantImpression = [](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString());
+  };
+  f.Imprimer1->trigger();
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_EQ(dialogs_.Messages[0].Icone, QMessageBox::Critical);
+}
+
+TEST_F(DiagramWindowTest, SaveProposesTheFileNameWithEmfAndWritesThePicture) {
+  TfQuillmap& f = CreeEtCharge();
+  const std::string cible = dir_.path() + "/pic.emf";
+  dialogs_.Fichiers = {QString::fromStdString(cible), QString::fromStdString(dir_.path() + "/no/such/dir/x.EMF")};
+  f.Sauver1->trigger();
+  ASSERT_EQ(dialogs_.SpecsVues.size(), 1u);
+  EXPECT_EQ(dialogs_.SpecsVues[0].NomFichier, QString::fromStdString(dir_.path() + "/Demo.EMF"));
+  EXPECT_EQ(dialogs_.SpecsVues[0].Titre, QStringLiteral("Save diagram picture"));
+  std::string emf = test::ReadFile(cible);
+  ASSERT_GT(emf.size(), 88u);
+  EXPECT_EQ(emf.substr(40, 4), std::string(" EMF"));
+
+  f.Sauver1->trigger();
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("x.EMF")));
+}
+
+TEST_F(DiagramWindowTest, CopyPutsThePictureOnTheClipboardAtTheAskedSize) {
+  TfQuillmap& f = CreeEtCharge();
+  const int32_t largeur = f.Metafile.Width;
+  auto cadre = [] {
+    const QMimeData* d = QGuiApplication::clipboard()->mimeData();
+    if (d == nullptr || !d->hasFormat(QStringLiteral("image/emf"))) return std::pair<int32_t, int32_t>{-1, -1};
+    QByteArray emf = d->data(QStringLiteral("image/emf"));
+    int32_t frame[4];
+    std::memcpy(frame, emf.constData() + 24, sizeof frame);
+    return std::pair<int32_t, int32_t>{frame[2] - frame[0], frame[3] - frame[1]};
+  };
+  struct Cas {
+    const char* largeur;
+    const char* hauteur;
+    std::pair<int32_t, int32_t> attendu;
+  };
+  for (const Cas& c : {Cas{"12.5", "8", {12500, 8000}}, Cas{"12,5", "8", {10000, 8000}}}) {
+    dialogs_.Saisies = {QString::fromLatin1(c.largeur), QString::fromLatin1(c.hauteur)};
+    f.Copier1->trigger();
+    EXPECT_EQ(cadre(), c.attendu) << c.largeur;
+  }
+  EXPECT_EQ(dialogs_.InvitesVues.front(), QStringLiteral("Graph width in cm"));
+  EXPECT_EQ(f.Metafile.Width, largeur) << "the diagram keeps its own size";
+
+  for (const char* mauvais : {"-3", "1e9"}) {
+    dialogs_.Saisies = {QString::fromLatin1(mauvais), QStringLiteral("8")};
+    f.Copier1->trigger();
+    EXPECT_EQ(cadre(), (std::pair<int32_t, int32_t>{10000, 8000})) << mauvais << ": clipboard unchanged";
+    ASSERT_FALSE(dialogs_.Messages.empty());
+    EXPECT_EQ(dialogs_.Messages.back().Icone, QMessageBox::Warning);
+  }
+}
+
+TEST_F(DiagramWindowTest, OptionsPersistAcrossARestart) {
+  {
+    TfQuillmap& f = Cree();
+    (void)f;
+    fenetre_.reset();
+  }
+  EXPECT_EQ(Registre()->ReadString("Options", "Portrait_Paysage_Automatique", "#"), "#")
+      << "never decided: stays absent";
+  EXPECT_TRUE(Registre()->ReadBool("Options", "AfficherListeDeFichiers", false));
+
+  {
+    TfQuillmap& f = Cree();
+    f.Afficherlalistedesfichiers1->trigger();
+    f.RglagePortraitPaysageautomatiquedelimpression1->trigger();
+    fenetre_.reset();
+  }
+  TfQuillmap& f = Cree();
+  EXPECT_FALSE(f.Afficherlalistedesfichiers1->isChecked());
+  EXPECT_TRUE(f.RglagePortraitPaysageautomatiquedelimpression1->isChecked());
+}
+
+}  // namespace
+}  // namespace quillmap
