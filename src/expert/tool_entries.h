@@ -8,6 +8,9 @@
 // the profile file "Delphi.INI" in the Windows directory stand-in; Delphi 2.0
 // and 3.0 under HKEY_CURRENT_USER\Software\Borland\Delphi\<V>\Transfer, every
 // value a string.
+//
+// Program and file names are model text (Windows-1252 bytes), as the hives
+// and profile files hold them; the autostart entry converts them to UTF-8.
 
 #include <functional>
 #include <string>
@@ -33,9 +36,11 @@ void InstalleOutil(Registry& reg, const std::string& V, const std::string& progr
 
 // "\"<programme>\"" followed by " \"<fichier>\"" when fichier is not empty.
 std::string LigneRedemarrage(const std::string& programme, const std::string& fichier);
-// Writes value "Quillmap" of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\
-// CurrentVersion\Run when that key exists, and a freedesktop autostart entry
-// that runs the same command once. Failures are silent.
+// Writes value "Quillmap" of the key
+// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Run when that
+// key exists, and a freedesktop autostart entry that runs the same command
+// once ($XDG_CONFIG_HOME/autostart/quillmap-restart.desktop, else under
+// ~/.config). Failures are silent.
 void NoteRedemarrage(const std::string& programme, const std::string& fichier);
 // Removes both; silent when there is nothing to remove or it cannot be.
 void OublieRedemarrage();
