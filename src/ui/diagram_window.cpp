@@ -110,6 +110,7 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
   };
 
   QFont police(Q("Courier New"));
+  police.setStyleHint(QFont::TypeWriter);
   police.setPixelSize(13);
   for (QLabel** panneau : {&Panneau0, &Panneau1}) {
     *panneau = new QLabel(this);

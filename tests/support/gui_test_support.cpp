@@ -1,13 +1,32 @@
 #include "support/gui_test_support.h"
 
 #include <QApplication>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace quillmap::test {
+
+namespace {
+// The offscreen platform says, at every window shown, what it cannot do.
+void FiltreMessages(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
+  if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, contexte, message)));
+}
+}  // namespace
 
 void AssureApplication() {
   if (QApplication::instance() != nullptr) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
+  }
+  qInstallMessageHandler(FiltreMessages);
   static int argc = 1;
   static char nom[] = "quillmap-tests";
   static char* argv[] = {nom, nullptr};
