@@ -134,7 +134,7 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
 
   // The end of the desktop session: note how to come back on the same file.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-    NoteRedemarrage(QCoreApplication::applicationFilePath().toStdString(), NomFichier.toStdString());
+    NoteRedemarrage(VersModele(QCoreApplication::applicationFilePath()), VersModele(NomFichier));
   });
 }
 
@@ -538,7 +538,7 @@ void TfQuillmap::Rpertoiredimagespourladocumentation1Click() {
 }
 
 void TfQuillmap::InstallerdansBorlandDelphicommeoutil1Click() {
-  InstalleDansDelphi(QCoreApplication::applicationFilePath().toStdString(), [this](const std::string& texte) {
+  InstalleDansDelphi(VersModele(QCoreApplication::applicationFilePath()), [this](const std::string& texte) {
     return Dialogs().Message(this, QMessageBox::Question, Q("Quillmap"), DeModele(texte),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   });

@@ -17,33 +17,7 @@ using test::ReadFile;
 using test::ScopedConfigDir;
 using test::ScopedTempDir;
 
-// Sets an environment variable for the life of the object (unset when value is null).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* v = std::getenv(name)) {
-      previous_ = v;
-      had_ = true;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, previous_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string previous_;
-  bool had_ = false;
-};
+using test::ScopedEnv;
 
 TEST(ProfileFileTest, RoundTripCreatesFileAndFolder) {
   ScopedTempDir dir;

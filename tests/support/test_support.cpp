@@ -42,21 +42,28 @@ std::string ScopedTempDir::MakeDir(const std::string& relative) const {
   return p.string();
 }
 
-ScopedConfigDir::ScopedConfigDir() {
-  if (const char* v = std::getenv("QUILLMAP_CONFIG_DIR")) {
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* v = std::getenv(name)) {
     previous_ = v;
-    had_previous_ = true;
+    had_ = true;
   }
-  setenv("QUILLMAP_CONFIG_DIR", dir_.path().c_str(), 1);
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
 }
 
-ScopedConfigDir::~ScopedConfigDir() {
-  if (had_previous_) {
-    setenv("QUILLMAP_CONFIG_DIR", previous_.c_str(), 1);
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_, previous_.c_str(), 1);
   } else {
-    unsetenv("QUILLMAP_CONFIG_DIR");
+    unsetenv(name_);
   }
 }
+
+ScopedConfigDir::ScopedConfigDir()
+    : config_("QUILLMAP_CONFIG_DIR", dir_.path().c_str()), xdg_("XDG_CONFIG_HOME", (dir_.path() + "/xdg").c_str()) {}
 
 ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) : previous_(fs::current_path().string()) {
   fs::current_path(dir);

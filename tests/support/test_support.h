@@ -29,18 +29,33 @@ class ScopedTempDir {
   std::string path_;
 };
 
+// Sets an environment variable for the life of the object (unset when value
+// is null), and restores the previous state afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string previous_;
+  bool had_ = false;
+};
+
 // Points QUILLMAP_CONFIG_DIR at a fresh temporary folder for the life of the
-// object, and restores the previous value afterwards.
+// object, and XDG_CONFIG_HOME at a folder inside it, so that nothing a test
+// runs (the session's autostart entries included) reaches the user's own.
 class ScopedConfigDir {
  public:
   ScopedConfigDir();
-  ~ScopedConfigDir();
   const std::string& path() const { return dir_.path(); }
 
  private:
   ScopedTempDir dir_;
-  std::string previous_;
-  bool had_previous_ = false;
+  ScopedEnv config_;
+  ScopedEnv xdg_;
 };
 
 // Makes dir the process's current directory for the life of the object.
