@@ -5,9 +5,13 @@
 //
 // There are no drive letters here: the "Drive" field shows the mount point
 // holding the highlighted folder ("/" alone for the root file system), and
-// typing the path of another mount point moves the list to it.
+// typing the path of another mount point moves the list to it. A path takes
+// several keys, so the typed text counts when it is confirmed (Enter, or the
+// field losing the focus), not at every key.
 
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -43,6 +47,34 @@ class TfRepertoire : public QDialog {
   QPushButton* BitBtn1 = nullptr;
   QPushButton* BitBtn2 = nullptr;
   bool Occupe = false;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* objet, QEvent* e) override;
+
+ private:
+  // Moves the list to the mount point named by Drive's text when the user
+  // has typed one; otherwise puts the list and the text back.
+  void DriveChange();
+  // Opens the highlighted folder, as a double click does.
+  void OuvreSurligne();
+
+  QWidget* Panel3 = nullptr;
+  QString dossier_;  // the folder the list has opened (system path)
 };
+
+// chemin as it fits in largeurMax pixels, largeur measuring a text: unchanged
+// when it fits; otherwise the root "/" is kept, "..." follows it, and the
+// characters after "..." go until the text fits, then two more for a margin.
+QString RaccourcitChemin(const QString& chemin, const std::function<int(const QString&)>& largeur,
+                         int largeurMax);
+
+// The mount point that holds dossier: the longest of montages that is dossier
+// itself or one of its parents; "/" when none is.
+QString PointDeMontage(const QString& dossier, const QStringList& montages);
+// The mount points of the system, from /proc/self/mounts; empty when it
+// cannot be read.
+QStringList PointsDeMontage();
 
 }  // namespace quillmap

@@ -3,6 +3,8 @@
 // project uses each, so unused files stand out.
 
 #include <QDialog>
+#include <QIcon>
+#include <array>
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,6 +27,9 @@ class TfListeFichiers : public QDialog {
   QTreeWidget* TreeView = nullptr;
   QPlainTextEdit* Memo = nullptr;
   QPushButton* BitBtn1 = nullptr;
+  // The pictures of the tree and of its legend: 0 used file, 1 unused file,
+  // 2 location (and the two top nodes).
+  std::array<QIcon, 3> ImageList;
 };
 
 }  // namespace quillmap
