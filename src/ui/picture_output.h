@@ -15,8 +15,9 @@ class QPrinter;
 namespace quillmap {
 
 // The picture's proposed file name: fichier with its extension (what follows
-// the last dot of the last path component) replaced by "EMF"; a name
-// without one gets ".EMF" added. "/w/a.b/Unit1.pas" -> "/w/a.b/Unit1.EMF".
+// the last dot of the last path component, unless that dot opens the name
+// as in ".hidden") replaced by "EMF"; a name without one gets ".EMF" added.
+// "/w/a.b/Unit1.pas" -> "/w/a.b/Unit1.EMF".
 QString NomImagePropose(const QString& fichier);
 
 // An answer to "Graph width in cm": a decimal number with a point as its
@@ -33,6 +34,8 @@ bool CentimetresValides(double cm);
 // truncated) under "image/emf" and "image/x-emf", an SVG of the same physical
 // size under "image/svg+xml", and a PNG at 150 dots per inch (at most
 // kPngPixelsMax pixels) as the image data. The metafile is not changed.
+// Both sizes must pass CentimetresValides. Throws IoError when the PNG does
+// not fit in memory.
 QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, double largeurCm,
                                 double hauteurCm);
 

@@ -1,0 +1,178 @@
+#include "ui/picture_output.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QMimeData>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "platform/emf_writer.h"
+#include "platform/errors.h"
+#include "platform/svg_writer.h"
+#include "render/image_writers.h"
+#include "render/qt_canvas.h"
+
+namespace quillmap {
+namespace {
+
+constexpr double kCentimetresParDefaut = 10;
+constexpr double kPointsParPouce = 150;
+constexpr double kCentimetresParPouce = 2.54;
+
+// A length in centimetres as SVG writes it: C locale, no trailing zeros.
+QByteArray LongueurSvg(double cm) { return QByteArray::number(cm, 'g', 15) + "cm"; }
+
+// Gives the root element the physical size; the viewBox keeps the drawing's
+// own units, so readers scale the picture to that size.
+QByteArray SvgALaTaille(const TMetafile& image, TTextMeasurer& mesure, double largeurCm, double hauteurCm) {
+  QByteArray svg = QByteArray::fromStdString(SvgTexte(image, mesure));
+  qsizetype debut = svg.indexOf("<svg");
+  if (debut < 0) return svg;
+  qsizetype fin = svg.indexOf('>', debut);
+  if (fin < 0) return svg;
+  QString racine = QString::fromUtf8(svg.mid(debut, fin - debut));
+  auto pose = [&racine](const QString& nom, const QByteArray& valeur) {
+    QRegularExpression attribut(QStringLiteral("(\\s%1\\s*=\\s*)(\"[^\"]*\"|'[^']*')").arg(nom));
+    QString texte = QStringLiteral(" %1=\"%2\"").arg(nom, QString::fromLatin1(valeur));
+    QRegularExpressionMatch m = attribut.match(racine);
+    if (m.hasMatch()) {
+      racine.replace(m.capturedStart(), m.capturedLength(), texte);
+    } else {
+      racine += texte;
+    }
+  };
+  if (!racine.contains(QRegularExpression(QStringLiteral("\\sviewBox\\s*=")))) {
+    pose(QStringLiteral("viewBox"), "0 0 " + QByteArray::number(image.Width) + ' ' + QByteArray::number(image.Height));
+  }
+  pose(QStringLiteral("width"), LongueurSvg(largeurCm));
+  pose(QStringLiteral("height"), LongueurSvg(hauteurCm));
+  return svg.left(debut) + racine.toUtf8() + svg.mid(fin);
+}
+
+int PixelsA150Dpi(double cm) { return std::max(1, int(std::lround(cm / kCentimetresParPouce * kPointsParPouce))); }
+
+QSize TaillePng(double largeurCm, double hauteurCm) {
+  double largeur = PixelsA150Dpi(largeurCm);
+  double hauteur = PixelsA150Dpi(hauteurCm);
+  double pixels = largeur * hauteur;
+  if (pixels <= kPngPixelsMax) return {int(largeur), int(hauteur)};
+  double echelle = std::sqrt(kPngPixelsMax / pixels);
+  return {std::max(1, int(largeur * echelle)), std::max(1, int(hauteur * echelle))};
+}
+
+QImage Rendu(const TMetafile& image, TTextMeasurer& mesure, QSize taille) {
+  QImage pixels(taille, QImage::Format_RGB32);
+  if (pixels.isNull()) {
+    throw IoError(QStringLiteral("Cannot copy the picture: not enough memory for a %1 x %2 image")
+                      .arg(taille.width())
+                      .arg(taille.height())
+                      .toStdString());
+  }
+  pixels.fill(Qt::white);
+  QPainter painter(&pixels);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  // Stretched like the metafile is to its frame: the receiver sees the same
+  // proportions whichever format it takes.
+  ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
+  return pixels;
+}
+
+std::string Destination(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty()) return "to " + printer.outputFileName().toStdString();
+  if (!printer.printerName().isEmpty()) return "on " + printer.printerName().toStdString();
+  return {};
+}
+
+}  // namespace
+
+QString NomImagePropose(const QString& fichier) {
+  qsizetype debutNom = fichier.lastIndexOf(u'/') + 1;
+  qsizetype point = fichier.lastIndexOf(u'.');
+  // A leading dot marks a hidden file, not an extension: ".profile" would
+  // otherwise become ".EMF", a picture with no name.
+  if (point <= debutNom) return fichier + QStringLiteral(".EMF");
+  return fichier.left(point) + QStringLiteral(".EMF");
+}
+
+double LitCentimetres(const QString& texte) {
+  std::string s = texte.trimmed().toStdString();
+  std::string_view v = s;
+  // from_chars takes no '+' and would take "inf" and "nan"; only digits or a
+  // point may open the number itself.
+  bool negatif = false;
+  if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
+    negatif = v.front() == '-';
+    v.remove_prefix(1);
+  }
+  if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v.front())) || v.front() == '.')) {
+    return kCentimetresParDefaut;
+  }
+  double valeur = 0;
+  auto [fin, erreur] = std::from_chars(v.data(), v.data() + v.size(), valeur, std::chars_format::general);
+  if (erreur != std::errc() || fin != v.data() + v.size() || !std::isfinite(valeur)) return kCentimetresParDefaut;
+  return negatif ? -valeur : valeur;
+}
+
+bool CentimetresValides(double cm) { return std::isfinite(cm) && cm > 0 && cm <= kCentimetresMax; }
+
+QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, double largeurCm, double hauteurCm) {
+  EmfOptions options;
+  options.FrameWidth = static_cast<int32_t>(std::trunc(largeurCm * 1000));
+  options.FrameHeight = static_cast<int32_t>(std::trunc(hauteurCm * 1000));
+  options.Measurer = &mesure;
+  QByteArray emf = QByteArray::fromStdString(EmfBytes(image, options));
+  QByteArray svg = SvgALaTaille(image, mesure, largeurCm, hauteurCm);
+  QImage png = Rendu(image, mesure, TaillePng(largeurCm, hauteurCm));
+  QByteArray pngOctets;
+  {
+    QBuffer tampon(&pngOctets);
+    tampon.open(QIODevice::WriteOnly);
+    png.save(&tampon, "PNG");
+  }
+
+  auto* donnees = new QMimeData;
+  donnees->setData(QStringLiteral("image/emf"), emf);
+  donnees->setData(QStringLiteral("image/x-emf"), emf);
+  donnees->setData(QStringLiteral("image/svg+xml"), svg);
+  donnees->setImageData(png);
+  donnees->setData(QStringLiteral("image/png"), pngOctets);
+  return donnees;
+}
+
+bool OrientationABasculer(int pw, int ph, int32_t mw, int32_t mh) {
+  return (ph < pw && mw < mh) || (ph > pw && mw > mh);
+}
+
+void BasculeOrientation(QPrinter& printer) {
+  printer.setPageOrientation(printer.pageLayout().orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                                         : QPageLayout::Portrait);
+}
+
+void ImprimeMetafile(QPrinter& printer, const TMetafile& image, TTextMeasurer& mesure) {
+  std::string destination = Destination(printer);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    if (!printer.outputFileName().isEmpty()) {
+      throw IoError("Cannot print " + destination + ": the file cannot be created");
+    }
+    if (destination.empty()) throw IoError("Cannot print: no printer is configured");
+    throw IoError("Cannot print " + destination + ": the printer is not available");
+  }
+  QRect zone = printer.pageRect(QPrinter::DevicePixel).toRect();
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  // The painter's origin is the printable area's top left corner.
+  ReplayInto(painter, image, mesure, QRectF(0, 0, zone.width(), zone.height()));
+  if (!painter.end()) {
+    throw IoError(destination.empty() ? std::string("Cannot finish printing")
+                                      : "Cannot finish printing " + destination);
+  }
+}
+
+}  // namespace quillmap
