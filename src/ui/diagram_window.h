@@ -70,12 +70,13 @@ class TfQuillmap : public QMainWindow {
   // The current file (the open dialog's file name), a system path.
   QString NomFichier;
   bool ChargementDemande = false;
+  // Before Metafile, which records with it.
+  FontMetrics Mesure;
   TMetafile Metafile;
   QPoint PointZoom{0, 0};
   TFile* FichierPointe = nullptr;
   bool PremierAffichage = true;
   std::unique_ptr<QPrinter> Imprimante;
-  FontMetrics Mesure;
 
   TImageDiagramme* Image = nullptr;
   QLabel* Panneau0 = nullptr;

@@ -28,6 +28,10 @@ void GuiHooks::Vidange() {
 }
 
 void GuiHooks::ProcessMessages() {
+  // Called between lexemes, millions of times in a large load: reading the
+  // clock at each call would cost as much as the analysis. Every 1024th call
+  // is still only a few microseconds of reading apart.
+  if ((++appels_ & 1023u) != 0) return;
   if (horloge_.elapsed() >= kIntervalleMs) Vidange();
 }
 
@@ -42,7 +46,7 @@ void GuiHooks::AfficheElement(const std::string& texte) {
   // processing of events, so a thousand units cost a thousand assignments.
   element_ = DeModele(texte);
   element_en_attente_ = true;
-  ProcessMessages();
+  if (horloge_.elapsed() >= kIntervalleMs) Vidange();
 }
 
 void GuiHooks::ErreurFatale(const std::string& texte) {

@@ -33,6 +33,7 @@ class GuiHooks : public Hooks {
   QElapsedTimer horloge_;
   QString element_;
   bool element_en_attente_ = false;
+  unsigned appels_ = 0;
 };
 
 }  // namespace quillmap

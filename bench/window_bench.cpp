@@ -1,0 +1,139 @@
+// What the diagram window adds to a load: its status panels and the events
+// it processes while the project is read.
+//
+//   window_bench [--repeat N] PROJECT [-L DIR]... [-B NAME]...
+//
+// Prints, times in milliseconds, each the best of N runs (default 5) taken
+// in turn in the same process on the same files:
+//   list: <ms> ms                the load of `quillmap-cli list` (its hooks)
+//   window: <ms> ms, units <n>   the same load under the window's hooks,
+//                                the diagram window shown (offscreen)
+//   window-full: <ms> ms         the window's whole command: load, drawing,
+//                                picture shown, window back to rest
+// Settings come from QUILLMAP_CONFIG_DIR, as for quillmap-cli; the window's
+// files list is never opened (its option is off).
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/list_command.h"
+#include "model/file_array.h"
+#include "model/project_load.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "settings/basic_units.h"
+#include "settings/locations.h"
+#include "settings/settings.h"
+#include "ui/app_state.h"
+#include "ui/diagram_window.h"
+#include "ui/gui_hooks.h"
+
+namespace {
+
+using namespace quillmap;
+
+struct Options {
+  int repetitions = 5;
+  CliOptions cli;
+};
+
+bool LitOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--repeat" && i + 1 < argc) {
+      o.repetitions = std::atoi(argv[++i]);
+      if (o.repetitions < 1) return false;
+    } else if (a == "-L" && i + 1 < argc) {
+      o.cli.localisations.push_back(argv[++i]);
+    } else if (a == "-B" && i + 1 < argc) {
+      o.cli.unites_de_base.push_back(argv[++i]);
+    } else if (o.cli.fichier.empty() && !a.starts_with("-")) {
+      o.cli.fichier = a;
+    } else {
+      return false;
+    }
+  }
+  return !o.cli.fichier.empty();
+}
+
+double Millisecondes(const std::function<void()>& travail) {
+  const auto debut = std::chrono::steady_clock::now();
+  travail();
+  const std::chrono::duration<double, std::milli> duree = std::chrono::steady_clock::now() - debut;
+  return duree.count();
+}
+
+// The settings as the command line leaves them before its first build: the
+// stored ones, then its own locations and basic units.
+void PrepareParametres() {
+  ReinitialiseParametres();
+  ChargeParametres();
+  Registre()->SetLectureSeule(true);
+}
+
+void AjouteOptions(const Options& o) {
+  ChargeLocalisations();
+  for (const std::string& l : o.cli.localisations) AjouteLocalisation(-1, ExpandeChemin(Utf8ToCp1252(l)), false);
+  for (const std::string& b : o.cli.unites_de_base) {
+    if (!UniteDeBaseListee(Utf8ToCp1252(b))) AjouteUniteDeBase(Utf8ToCp1252(b));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!LitOptions(argc, argv, o)) {
+    std::fprintf(stderr, "usage: window_bench [--repeat N] PROJECT [-L DIR]... [-B NAME]...\n");
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const std::string depart = RepertoireCourant();
+  const std::string fichier = ExpandeChemin(Utf8ToCp1252(o.cli.fichier));
+
+  double liste = 0, fenetre = 0, complete = 0;
+  int unites = 0;
+  for (int r = 0; r < o.repetitions; ++r) {
+    ChangeRepertoireCourant(depart);
+    std::ostringstream poubelle;
+    const double ms_liste = Millisecondes([&] {
+      ChargementCli chargement(o.cli, poubelle, false);
+      if (!chargement.Charge()) std::exit(1);
+    });
+
+    ChangeRepertoireCourant(depart);
+    PrepareParametres();
+    TfQuillmap f;
+    fQuillmap = &f;
+    f.Afficherlalistedesfichiers1->setChecked(false);
+    f.show();
+    QApplication::processEvents();
+    GuiHooks hooks;
+    const double ms_fenetre = Millisecondes([&] { ChargeEtTrie(fichier, [&] { AjouteOptions(o); }); });
+    unites = Fichiers != nullptr ? Fichiers->Nombre : 0;
+    LibereProjet();
+
+    ChangeRepertoireCourant(depart);
+    PrepareParametres();
+    AjouteOptions(o);
+    f.NomFichier = QString::fromStdString(Cp1252ToUtf8(fichier));
+    const double ms_complete = Millisecondes([&] { f.ChargeDiagramme(); });
+    LibereProjet();
+    fQuillmap = nullptr;
+
+    if (r == 0 || ms_liste < liste) liste = ms_liste;
+    if (r == 0 || ms_fenetre < fenetre) fenetre = ms_fenetre;
+    if (r == 0 || ms_complete < complete) complete = ms_complete;
+  }
+  std::printf("list: %.3f ms\n", liste);
+  std::printf("window: %.3f ms, units %d\n", fenetre, unites);
+  std::printf("window-full: %.3f ms\n", complete);
+  return 0;
+}
