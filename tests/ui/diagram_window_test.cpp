@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QPrinter>
 #include <QTest>
@@ -132,7 +134,7 @@ TEST_F(DiagramWindowTest, WithoutAFileNothingLoadsAndOnlyOpenQuitAndHelpAreUsabl
   EXPECT_TRUE(f.Ouvrir1->isEnabled());
   EXPECT_TRUE(f.Quitter1->isEnabled());
   EXPECT_TRUE(f.Aproposde1->isEnabled());
-  for (QAction* a : {f.Sauver1, f.Imprimer1, f.Copier1, f.x21, f.Recharge1, f.Zoomx21, f.Options1->menuAction()}) {
+  for (QAction* a : std::initializer_list<QAction*>{f.Sauver1, f.Imprimer1, f.Copier1, f.x21, f.Recharge1, f.Zoomx21, f.Options1->menuAction()}) {
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_TRUE(accueil_->isVisible()) << "the welcome window comes with the first show";
@@ -373,6 +375,42 @@ TEST_F(DiagramWindowTest, OptionsPersistAcrossARestart) {
   TfQuillmap& f = Cree();
   EXPECT_FALSE(f.Afficherlalistedesfichiers1->isChecked());
   EXPECT_TRUE(f.RglagePortraitPaysageautomatiquedelimpression1->isChecked());
+}
+
+TEST_F(DiagramWindowTest, OpenLoadsTheChosenFileWithAllPascalFilesProposed) {
+  TfQuillmap& f = Cree();
+  dialogs_.Fichiers = {std::nullopt, QString::fromStdString(dir_.path() + "/A.pas")};
+  f.Ouvrir1->trigger();
+  EXPECT_EQ(Fichiers, nullptr) << "cancelled";
+  f.Ouvrir1->trigger();
+  ASSERT_EQ(dialogs_.SpecsVues.size(), 2u);
+  EXPECT_EQ(dialogs_.SpecsVues[0].IndexFiltre, 3);
+  EXPECT_TRUE(dialogs_.SpecsVues[0].Filtre.startsWith(QStringLiteral("*.DPR - Borland Delphi(tm) projects|*.dpr|")));
+  ASSERT_NE(Fichiers, nullptr);
+  EXPECT_EQ(Fichiers->Racine->Nom, "A");
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Quillmap - ") + QString::fromStdString(dir_.path() + "/A.pas"));
+}
+
+TEST_F(DiagramWindowTest, HelpOpensTheShippedManualAndPlenumSaysWhenItIsMissing) {
+  TfQuillmap& f = Cree();
+  f.Rubriquesdaide1->trigger();
+  ASSERT_EQ(dialogs_.Urls.size(), 1u);
+  EXPECT_TRUE(dialogs_.Urls[0].isLocalFile());
+  EXPECT_TRUE(dialogs_.Urls[0].toLocalFile().endsWith(QStringLiteral("manual/index.html")));
+
+  f.Plenum1->trigger();
+  EXPECT_EQ(dialogs_.Urls.size(), 1u);
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("not installed")));
+}
+
+TEST_F(DiagramWindowTest, TheWordItemNamesTheVersionItSwitchesTo) {
+  TfQuillmap& f = Cree();
+  ASSERT_TRUE(Parametres().MSWord95);
+  EXPECT_EQ(f.Word->text(), QStringLiteral("Microsoft &Word 97 (tm)"));
+  f.Word->trigger();
+  EXPECT_FALSE(Parametres().MSWord95);
+  EXPECT_EQ(f.Word->text(), QStringLiteral("Microsoft &Word 95 (tm)"));
 }
 
 }  // namespace
