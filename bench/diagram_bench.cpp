@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "cli/cli_options.h"
 #include "cli/list_command.h"
 #include "model/diagram.h"
@@ -51,45 +52,10 @@ namespace {
 
 using namespace quillmap;
 
-struct Options {
-  int repetitions = 5;
-  CliOptions cli;
-};
-
-bool LitOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--repeat" && i + 1 < argc) {
-      o.repetitions = std::atoi(argv[++i]);
-      if (o.repetitions < 1) return false;
-    } else if (a == "-L" && i + 1 < argc) {
-      o.cli.localisations.push_back(argv[++i]);
-    } else if (a == "-B" && i + 1 < argc) {
-      o.cli.unites_de_base.push_back(argv[++i]);
-    } else if (o.cli.fichier.empty() && !a.starts_with("-")) {
-      o.cli.fichier = a;
-    } else {
-      return false;
-    }
-  }
-  return !o.cli.fichier.empty();
-}
-
-double Millisecondes(const std::function<void()>& travail) {
-  const auto debut = std::chrono::steady_clock::now();
-  travail();
-  const std::chrono::duration<double, std::milli> duree = std::chrono::steady_clock::now() - debut;
-  return duree.count();
-}
-
-double Meilleur(int repetitions, const std::function<void()>& travail) {
-  double meilleur = 0;
-  for (int r = 0; r < repetitions; ++r) {
-    const double ms = Millisecondes(travail);
-    if (r == 0 || ms < meilleur) meilleur = ms;
-  }
-  return meilleur;
-}
+using bench::LitOptionsProjet;
+using bench::Meilleur;
+using bench::Millisecondes;
+using Options = bench::OptionsProjet;
 
 // The picture's size as the file states it: width and height open the IHDR
 // chunk, big-endian, right after the 8-byte signature and the chunk header.
@@ -170,7 +136,7 @@ int Execute(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!LitOptions(argc, argv, o)) {
+  if (!LitOptionsProjet(argc, argv, o)) {
     std::fprintf(stderr, "usage: diagram_bench [--repeat N] PROJECT [-L DIR]... [-B NAME]...\n");
     return 2;
   }

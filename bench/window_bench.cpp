@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_common.h"
 #include "cli/cli_options.h"
 #include "cli/list_command.h"
 #include "model/file_array.h"
@@ -38,36 +39,9 @@ namespace {
 
 using namespace quillmap;
 
-struct Options {
-  int repetitions = 5;
-  CliOptions cli;
-};
-
-bool LitOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--repeat" && i + 1 < argc) {
-      o.repetitions = std::atoi(argv[++i]);
-      if (o.repetitions < 1) return false;
-    } else if (a == "-L" && i + 1 < argc) {
-      o.cli.localisations.push_back(argv[++i]);
-    } else if (a == "-B" && i + 1 < argc) {
-      o.cli.unites_de_base.push_back(argv[++i]);
-    } else if (o.cli.fichier.empty() && !a.starts_with("-")) {
-      o.cli.fichier = a;
-    } else {
-      return false;
-    }
-  }
-  return !o.cli.fichier.empty();
-}
-
-double Millisecondes(const std::function<void()>& travail) {
-  const auto debut = std::chrono::steady_clock::now();
-  travail();
-  const std::chrono::duration<double, std::milli> duree = std::chrono::steady_clock::now() - debut;
-  return duree.count();
-}
+using bench::LitOptionsProjet;
+using bench::Millisecondes;
+using Options = bench::OptionsProjet;
 
 // The settings as the command line leaves them before its first build: the
 // stored ones, then its own locations and basic units.
@@ -89,7 +63,7 @@ void AjouteOptions(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!LitOptions(argc, argv, o)) {
+  if (!LitOptionsProjet(argc, argv, o)) {
     std::fprintf(stderr, "usage: window_bench [--repeat N] PROJECT [-L DIR]... [-B NAME]...\n");
     return 2;
   }

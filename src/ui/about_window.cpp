@@ -38,17 +38,7 @@ TfAProposDe::TfAProposDe(QWidget* parent) : QDialog(parent) {
   logo->setPixmap(LogoQuillmap(96));
   logo->setAlignment(Qt::AlignCenter);
 
-  RichEdit = new QTextEdit(this);
-  RichEdit->setReadOnly(true);
-  RichEdit->setFrameShape(QFrame::NoFrame);
-  RichEdit->setFocusPolicy(Qt::NoFocus);
-  RichEdit->setTextInteractionFlags(Qt::NoTextInteraction);
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(13);
-  RichEdit->setFont(police);
-  QPalette couleurs = RichEdit->palette();
-  couleurs.setColor(QPalette::Base, couleurs.color(QPalette::Button));
-  RichEdit->setPalette(couleurs);
+  RichEdit = NouveauTextePresentation(this);
 
   auto* Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -11,6 +11,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextEdit>
 
 namespace quillmap {
 
@@ -75,6 +76,21 @@ QPixmap LogoQuillmap(int taille) {
   p.setBrush(QColor(90, 90, 90));
   p.drawPath(plume);
   return pixmap;
+}
+
+QTextEdit* NouveauTextePresentation(QWidget* parent) {
+  auto* texte = new QTextEdit(parent);
+  texte->setReadOnly(true);
+  texte->setFrameShape(QFrame::NoFrame);
+  texte->setFocusPolicy(Qt::NoFocus);
+  texte->setTextInteractionFlags(Qt::NoTextInteraction);
+  QFont police(QStringLiteral("Arial"));
+  police.setPixelSize(13);
+  texte->setFont(police);
+  QPalette couleurs = texte->palette();
+  couleurs.setColor(QPalette::Base, couleurs.color(QPalette::Button));
+  texte->setPalette(couleurs);
+  return texte;
 }
 
 void PresenteQuillmap(QTextEdit& texte, const QStringList& suite) {

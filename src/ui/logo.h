@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QTextEdit;
+class QWidget;
 
 namespace quillmap {
 
@@ -17,5 +18,9 @@ QPixmap LogoQuillmap(int taille);
 // box's own font), then the lines of suite in the regular weight; leaves no
 // selection and no visible caret.
 void PresenteQuillmap(QTextEdit& texte, const QStringList& suite = {});
+
+// The read-only, borderless text box of those windows: "Arial" 13 px on the
+// button face colour, never focused.
+QTextEdit* NouveauTextePresentation(QWidget* parent);
 
 }  // namespace quillmap

@@ -60,17 +60,7 @@ TfAccueil::TfAccueil(QWidget* parent)
   image->setFixedSize(140, 140);
   image->setPixmap(LogoQuillmap(140));
 
-  RichEdit = new QTextEdit(panneau);
-  RichEdit->setReadOnly(true);
-  RichEdit->setFrameShape(QFrame::NoFrame);
-  RichEdit->setFocusPolicy(Qt::NoFocus);
-  RichEdit->setTextInteractionFlags(Qt::NoTextInteraction);
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(13);
-  RichEdit->setFont(police);
-  QPalette couleurs = RichEdit->palette();
-  couleurs.setColor(QPalette::Base, couleurs.color(QPalette::Button));
-  RichEdit->setPalette(couleurs);
+  RichEdit = NouveauTextePresentation(panneau);
 
   auto* Panel2 = new QLabel(panneau);
   Panel2->setFixedHeight(70);
