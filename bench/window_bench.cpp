@@ -10,6 +10,10 @@
 //                                the diagram window shown (offscreen)
 //   window-full: <ms> ms         the window's whole command: load, drawing,
 //                                picture shown, window back to rest
+//   paint: <ms> ms               one paint of the view, fitted to the window
+//   paint-zoom-1024: <ms> ms     one paint after ten "Zoom x 2" around the
+//                                picture's middle (only the visible part is
+//                                drawn, whatever the zoom)
 // Settings come from QUILLMAP_CONFIG_DIR, as for quillmap-cli; the window's
 // files list is never opened (its option is off).
 
@@ -32,6 +36,7 @@
 #include "settings/locations.h"
 #include "settings/settings.h"
 #include "ui/app_state.h"
+#include "ui/diagram_view.h"
 #include "ui/diagram_window.h"
 #include "ui/gui_hooks.h"
 
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
   const std::string depart = RepertoireCourant();
   const std::string fichier = ExpandeChemin(Utf8ToCp1252(o.cli.fichier));
 
-  double liste = 0, fenetre = 0, complete = 0;
+  double liste = 0, fenetre = 0, complete = 0, peint = 0, zoom = 0;
   int unites = 0;
   for (int r = 0; r < o.repetitions; ++r) {
     ChangeRepertoireCourant(depart);
@@ -99,15 +104,23 @@ int main(int argc, char** argv) {
     AjouteOptions(o);
     f.NomFichier = QString::fromStdString(Cp1252ToUtf8(fichier));
     const double ms_complete = Millisecondes([&] { f.ChargeDiagramme(); });
+    const double ms_peint = Millisecondes([&] { f.Image->viewport()->repaint(); });
+    f.PointZoom = QPoint(int(f.Image->Largeur() / 2), int(f.Image->Hauteur() / 2));
+    for (int i = 0; i < 10; ++i) f.x21Click();
+    const double ms_zoom = Millisecondes([&] { f.Image->viewport()->repaint(); });
     LibereProjet();
     fQuillmap = nullptr;
 
     if (r == 0 || ms_liste < liste) liste = ms_liste;
     if (r == 0 || ms_fenetre < fenetre) fenetre = ms_fenetre;
     if (r == 0 || ms_complete < complete) complete = ms_complete;
+    if (r == 0 || ms_peint < peint) peint = ms_peint;
+    if (r == 0 || ms_zoom < zoom) zoom = ms_zoom;
   }
   std::printf("list: %.3f ms\n", liste);
   std::printf("window: %.3f ms, units %d\n", fenetre, unites);
   std::printf("window-full: %.3f ms\n", complete);
+  std::printf("paint: %.3f ms\n", peint);
+  std::printf("paint-zoom-1024: %.3f ms\n", zoom);
   return 0;
 }
