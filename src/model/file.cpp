@@ -71,7 +71,21 @@ TFile::TFile(const std::string& nom, const std::string& chemin)
   Editeur = nullptr;
 }
 
-TFile::~TFile() = default;
+TCreateurEditeur CreateurEditeur;
+
+TFile::~TFile() {
+  // An open source window outlives its unit: it keeps its text, unattached.
+  if (Editeur != nullptr) Editeur->OublieUnite();
+}
+
+void TFile::Edite() {
+  if (!Trouve) return;
+  if (Editeur != nullptr) {
+    Editeur->Montre();
+    return;
+  }
+  if (CreateurEditeur) Editeur = CreateurEditeur(*this);
+}
 
 void TFile::Resous(const std::string& P) {
   TParametres& params = Parametres();

@@ -10,6 +10,7 @@
 // settings ("Unités de base" / "Titre", "Cacher").
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,24 @@ namespace quillmap {
 class TAnalyseur;
 class TCanvas;
 class TFileArray;
-class TfEditeur;
+class TFile;
+
+// What the model knows of a unit's source window (the desktop program's
+// TfEditeur): a unit brings its window forward, and tells it when the unit
+// goes away (a reload frees every unit while their windows may stay open).
+class TFenetreSource {
+ public:
+  virtual ~TFenetreSource() = default;
+  virtual void Montre() = 0;
+  // The unit is being freed: the window must forget it (its Fichier).
+  virtual void OublieUnite() = 0;
+};
+
+// Makes, shows and returns the source window of unite, its text loaded from
+// unite.NomComplet and its link back set; installed by the desktop program.
+// Throws IoError when the file cannot be read. Empty: units cannot be edited.
+using TCreateurEditeur = std::function<TFenetreSource*(TFile& unite)>;
+extern TCreateurEditeur CreateurEditeur;
 
 class TFile {
  public:
@@ -44,7 +62,7 @@ class TFile {
   int32_t YLien = 0;
   TRect Cadre;
   uint16_t Ecart = 0;
-  TfEditeur* Editeur = nullptr;  // not owned
+  TFenetreSource* Editeur = nullptr;  // not owned; told when this unit goes
   bool Aere = false;
   bool Trouve = false;
   // Position in the sorted project table, kept by the sort so that ordering
@@ -69,6 +87,10 @@ class TFile {
   void DrawLines(TCanvas& DC);
   // Where the documentation looks for this unit's picture.
   std::string NomImage() const;
+
+  // Opens the unit's source for editing: nothing when it was not found; its
+  // window brought forward when it has one; otherwise a new one.
+  void Edite();
 
  protected:
   // For TUBase: no lists, no resolution.

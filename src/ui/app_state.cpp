@@ -14,6 +14,8 @@ TfUnite* fUnite = nullptr;
 TfAeration* fAeration = nullptr;
 TfListeFichiers* fListeFichiers = nullptr;
 TfRepertoire* fRepertoire = nullptr;
+TfUnitsdebase* fUnitsdebase = nullptr;
+TfLocalisations* fLocalisations = nullptr;
 
 void ReinitialiseEtatApplication() {
   ModeExpert = false;

@@ -14,6 +14,8 @@ class TfUnite;
 class TfAeration;
 class TfListeFichiers;
 class TfRepertoire;
+class TfUnitsdebase;
+class TfLocalisations;
 
 // The program runs inside the IDE (the window then only hides on close and
 // "Install in Borland &Delphi(tm) as Tool" is not offered).
@@ -34,6 +36,8 @@ extern TfUnite* fUnite;
 extern TfAeration* fAeration;
 extern TfListeFichiers* fListeFichiers;
 extern TfRepertoire* fRepertoire;
+extern TfUnitsdebase* fUnitsdebase;
+extern TfLocalisations* fLocalisations;
 
 // Back to a freshly started program: every flag False (tests).
 void ReinitialiseEtatApplication();
