@@ -3,6 +3,7 @@
 // the bottom of the diagram, the band's colour, title and mark. Changes go
 // to the settings record and to the loaded band (UBase) at once.
 
+#include <QColor>
 #include <QDialog>
 
 class QCheckBox;
@@ -34,6 +35,9 @@ class TfUnitsdebase : public QDialog {
   QCheckBox* Cacher = nullptr;
   QListWidget* ListBox = nullptr;
   bool PremierRemplissage = true;
+  // What the colour dialog offers: the colour it returned last, not the
+  // band's current colour.
+  QColor CouleurProposee = Qt::white;
 
  protected:
   void showEvent(QShowEvent* e) override;  // Rafraichit
