@@ -116,6 +116,17 @@ void EchangeLocalisations(int i, int j) {
   std::swap(p.ListeLocalisations[i], p.ListeLocalisations[j]);
 }
 
+void ChangeCheminLocalisation(int k, const std::string& D) {
+  TParametres& p = Parametres();
+  if (k < 0 || k >= p.NbLocalisations) return;
+  auto nouvelle = std::make_unique<TLocation>(D);
+  const TLocation& ancienne = *p.ListeLocalisations[k];
+  nouvelle->Couleur = ancienne.Couleur;
+  nouvelle->BaseLocalisation = ancienne.BaseLocalisation;
+  nouvelle->ActiveLocalisation = ancienne.ActiveLocalisation;
+  p.ListeLocalisations[k] = std::move(nouvelle);
+}
+
 TColor CouleurLocalisation(int N) {
   const TParametres& p = Parametres();
   if (N == -2) return p.CouleurUnitesDeBase;

@@ -53,6 +53,12 @@ int TrouveLocalisation(const std::string& D);
 int AjouteLocalisation(int P, const std::string& D, bool I);
 void SupprimeLocalisation(int k);
 void EchangeLocalisations(int i, int j);
+// Rebuilds location k on folder D, as if it had been created there: D made
+// absolute, its files listed again, found under D from then on. Its colour
+// and its Active and Basic flags stay; its files are used by no unit until
+// the next load. The current-directory location can be rebuilt too. Any
+// other k: nothing.
+void ChangeCheminLocalisation(int k, const std::string& D);
 TColor CouleurLocalisation(int N);
 // A new solid pen one pixel wide, and a new solid brush, of the colour of
 // location number N on canvas c; the caller deletes them.

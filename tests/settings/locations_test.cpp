@@ -125,6 +125,43 @@ TEST_F(LocationsTest, FilesAreListedAndTheirUseCounted) {
   EXPECT_FALSE(Loc(0).Implicite);
 }
 
+TEST_F(LocationsTest, ANewPathRebuildsTheLocationAndKeepsItsColourAndFlags) {
+  dir_.Write("old/a.pas", "");
+  dir_.Write("new/b.pas", "");
+  dir_.Write("new/c.inc", "");
+  AjouteLocalisation(-1, "old", false);
+  AjouteLocalisation(-1, Sous("other"), false);
+  Loc(0).Couleur = RGB(1, 2, 3);
+  Loc(0).ActiveLocalisation = false;
+  Loc(0).BaseLocalisation = true;
+  Loc(0).Implicite = true;
+  TFile* unite = reinterpret_cast<TFile*>(&config_);  // only its address is kept
+  Loc(0).Reference("old/a.pas", unite);
+
+  ChangeCheminLocalisation(0, "new");
+  const std::string neuf = dir_.path() + "/new";
+  EXPECT_EQ(Loc(0).Chemin, neuf);
+  EXPECT_EQ(Loc(0).CheminMajuscules, MajusculesAscii(neuf));
+  ASSERT_EQ(Loc(0).Dir.size(), 2u);
+  EXPECT_EQ(Loc(0).Dir[0].Nom, neuf + "/b.pas");
+  EXPECT_EQ(Loc(0).Dir[0].Unite, nullptr);
+  EXPECT_EQ(Loc(0).Dir_en_majuscules[1], MajusculesAscii(neuf + "/c.inc"));
+  EXPECT_EQ(Loc(0).Couleur, RGB(1, 2, 3));
+  EXPECT_FALSE(Loc(0).ActiveLocalisation);
+  EXPECT_TRUE(Loc(0).BaseLocalisation);
+  EXPECT_FALSE(Loc(0).Implicite);
+  EXPECT_EQ(TrouveLocalisation(neuf), 0);
+  EXPECT_EQ(TrouveLocalisation(dir_.path() + "/old"), -1);
+  EXPECT_EQ(Loc(1).Chemin, dir_.path() + "/other");
+
+  ChangeCheminLocalisation(2, "new");  // the current directory may move too
+  EXPECT_EQ(Loc(2).Chemin, neuf);
+  ChangeCheminLocalisation(3, "old");  // no such location
+  ChangeCheminLocalisation(-1, "old");
+  EXPECT_EQ(Nb(), 3);
+  EXPECT_EQ(Parametres().ListeLocalisations[3], nullptr);
+}
+
 TEST_F(LocationsTest, ColoursOfLocationNumbers) {
   Parametres().CouleurUnitesDeBase = RGB(1, 2, 3);
   Parametres().CouleurFichierNonTrouve = RGB(4, 5, 6);
