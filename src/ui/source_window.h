@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "model/file.h"
@@ -45,6 +46,11 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
   void Edit1Click();  // updates the Edit menu before it opens
   void Retour1Click();
 
+  // Closes every source window of proprietaire, each asking about its
+  // modifications; false as soon as one stays open. For the owner's own
+  // close, which would otherwise free them without a question.
+  static bool FermeTous(QWidget* proprietaire);
+
   std::string NomFichier;    // model name of the file shown and written by Save
   TFile* Fichier = nullptr;  // the unit this window belongs to; none after Save as
 
@@ -66,6 +72,14 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
  protected:
   // Asks "Save modifications in <file>?" (Yes, No, Cancel) when modified.
   void closeEvent(QCloseEvent* e) override;
+
+ private:
+  // Runs a command; a failure is shown, and false returned.
+  bool Execute(const std::function<void()>& commande);
+
+  // How the file's bytes were read, so that Save writes them back alike.
+  bool EncodageUtf8 = true;  // else Windows-1252
+  bool FinsCrLf = false;     // else LF
 };
 
 // Makes TFile::Edite open TfEditeur windows owned by proprietaire.
