@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -242,10 +243,21 @@ std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ex
   return noms;
 }
 
-void RemplaceFichier(const std::string& chemin, std::string_view contenu) {
+void RemplaceFichier(const std::string& demande, std::string_view contenu) {
+  // A link stays a link: the file it points to is the one replaced.
+  std::string chemin = demande;
+  if (char* cible = ::realpath(demande.c_str(), nullptr)) {
+    chemin = cible;
+    std::free(cible);
+  }
+  // The new file keeps the old one's permissions (a script stays executable,
+  // a shared file stays readable by its group).
+  struct stat ancien {};
+  const bool existe = ::stat(chemin.c_str(), &ancien) == 0;
   std::string tmp = chemin + ".tmp." + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   int err = fd < 0 ? errno : 0;
+  if (err == 0 && existe) ::fchmod(fd, ancien.st_mode & 07777);
   for (size_t fait = 0; err == 0 && fait < contenu.size();) {
     ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
     if (n >= 0) {
@@ -259,7 +271,7 @@ void RemplaceFichier(const std::string& chemin, std::string_view contenu) {
   if (err == 0 && ::rename(tmp.c_str(), chemin.c_str()) != 0) err = errno;
   if (err != 0) {
     if (fd >= 0) ::unlink(tmp.c_str());
-    throw IoError(SystemErrorMessage("Cannot write", chemin, err));
+    throw IoError(SystemErrorMessage("Cannot write", demande, err));
   }
   // The rename itself lasts only once the folder is synced too.
   int dfd = ::open(DossierDe(chemin).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

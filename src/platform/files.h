@@ -53,7 +53,9 @@ std::string NomSysteme(std::string_view nom);
 // temporary file beside it is written, synced and renamed over it, so a
 // reader sees the old file or the new one, never half of either. On failure
 // the temporary is removed, the old file stays, and IoError says
-// "Cannot write <chemin>: <reason>".
+// "Cannot write <chemin>: <reason>". A link is followed (the file it points
+// to is replaced, the link stays), and the new file keeps the old one's
+// permissions.
 void RemplaceFichier(const std::string& chemin, std::string_view contenu);
 
 }  // namespace quillmap

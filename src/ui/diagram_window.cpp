@@ -27,9 +27,11 @@
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/registry.h"
+#include "settings/basic_units_window.h"
 #include "settings/directory_window.h"
 #include "settings/files_list_window.h"
 #include "settings/locations.h"
+#include "settings/locations_editor.h"
 #include "settings/settings.h"
 #include "settings/simplification_window.h"
 #include "ui/about_window.h"
@@ -37,7 +39,9 @@
 #include "ui/diagram_view.h"
 #include "ui/dialog_service.h"
 #include "ui/picture_output.h"
+#include "ui/manual.h"
 #include "ui/qt_text.h"
+#include "ui/source_window.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
 
@@ -61,23 +65,6 @@ QString Q(const char* s) { return QString::fromLatin1(s); }
 int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
   if (c == 0) return -1;
   return std::llround(double(a) * double(b) / double(c));
-}
-
-// The manual: installed beside the program, or in the source tree when the
-// program runs from its build folder.
-QString CheminManuel() {
-  const QString dir = QCoreApplication::applicationDirPath();
-  const QStringList candidats = {
-      dir + Q("/../share/doc/quillmap/manual/index.html"),
-      dir + Q("/manual/index.html"),
-#ifdef QUILLMAP_MANUAL_SOURCE
-      Q(QUILLMAP_MANUAL_SOURCE),
-#endif
-  };
-  for (const QString& c : candidats) {
-    if (QFileInfo(c).isFile()) return QFileInfo(c).canonicalFilePath();
-  }
-  return {};
 }
 
 }  // namespace
@@ -123,6 +110,8 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
 
   Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
   CreeMenus();
+  // The units' source windows belong to this window.
+  InstalleEditeurs(this);
 
   const RegIniFile* store = Registre();
   if (store != nullptr && store->ReadString(kSectionOptions, kPortraitPaysage, "#") != "#") {
@@ -151,6 +140,7 @@ TfQuillmap::~TfQuillmap() {
     std::fprintf(stderr, "quillmap: %s\n", e.what());
   }
   if (fQuillmap == this) fQuillmap = nullptr;
+  CreateurEditeur = nullptr;
 }
 
 void TfQuillmap::CreeMenus() {
@@ -224,8 +214,7 @@ namespace {
 // Commands whose windows or engines are not part of this program yet: they
 // stay visible but never become usable.
 bool PasEncoreDisponible(const TfQuillmap& f, const QAction* a) {
-  return a == f.GnrerunedocumentationsousWord1 || a == f.Unitsdebase1 || a == f.Localisations1 || a == f.Editer1 ||
-         a == f.Rapportdebogue1 || a == f.Rapportdebogue2;
+  return a == f.GnrerunedocumentationsousWord1 || a == f.Rapportdebogue1 || a == f.Rapportdebogue2;
 }
 
 // The menu bar's items and those one level below, and the pop-up's items.
@@ -332,6 +321,12 @@ void TfQuillmap::closeEvent(QCloseEvent* e) {
     return;
   }
   FermetureEnCours = true;
+  // Source windows with unsaved text ask first; one kept open keeps this
+  // window open too, so that nothing typed is lost.
+  if (!TfEditeur::FermeTous(this)) {
+    e->ignore();
+    return;
+  }
   e->accept();
 }
 
@@ -523,9 +518,13 @@ void TfQuillmap::Listedesfichiers1Click() {
   if (fListeFichiers != nullptr) fListeFichiers->Execute(false);
 }
 
-void TfQuillmap::Unitsdebase1Click() {}
+void TfQuillmap::Unitsdebase1Click() {
+  if (fUnitsdebase != nullptr && Dialogs().Execute(*fUnitsdebase) == QDialog::Accepted) ChargeDiagramme();
+}
 
-void TfQuillmap::Localisations1Click() {}
+void TfQuillmap::Localisations1Click() {
+  if (fLocalisations != nullptr && Dialogs().Execute(*fLocalisations) == QDialog::Accepted) ChargeDiagramme();
+}
 
 void TfQuillmap::Arationdudiagramme1Click() {
   if (fAeration != nullptr) Dialogs().Execute(*fAeration);
@@ -549,19 +548,7 @@ void TfQuillmap::WordClick() {
   EtiquetteWord();
 }
 
-void TfQuillmap::Rubriquesdaide1Click() {
-  QString manuel = CheminManuel();
-  if (manuel.isEmpty()) {
-    Dialogs().Message(this, QMessageBox::Warning, Q("Quillmap"),
-                      Q("The Quillmap manual is not installed (share/doc/quillmap/manual/index.html beside the "
-                        "program)."),
-                      QMessageBox::Ok);
-    return;
-  }
-  if (!Dialogs().OuvreUrl(QUrl::fromLocalFile(manuel))) {
-    MontreErreur(QStringLiteral("No program of the desktop could open the manual %1.").arg(manuel));
-  }
-}
+void TfQuillmap::Rubriquesdaide1Click() { OuvreManuel(this); }
 
 void TfQuillmap::Aproposde1Click() {
   if (fAProposDe != nullptr) Dialogs().Execute(*fAProposDe);
@@ -584,6 +571,8 @@ void TfQuillmap::Inspecter1Click() {
   if (FichierPointe != nullptr && fUnite != nullptr) fUnite->Inspecte(*FichierPointe);
 }
 
-void TfQuillmap::Editer1Click() {}
+void TfQuillmap::Editer1Click() {
+  if (FichierPointe != nullptr) FichierPointe->Edite();
+}
 
 }  // namespace quillmap

@@ -8,7 +8,9 @@
 
 #include "model/file_array.h"
 #include "platform/errors.h"
+#include "settings/basic_units_window.h"
 #include "settings/directory_window.h"
+#include "settings/locations_editor.h"
 #include "settings/files_list_window.h"
 #include "settings/settings.h"
 #include "settings/simplification_window.h"
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
   // sets its global reference as it is made.
   auto principale = std::make_unique<TfQuillmap>(parser.positionalArguments());
   fQuillmap = principale.get();
+  auto unites = std::make_unique<TfUnitsdebase>(fQuillmap);
+  fUnitsdebase = unites.get();
+  auto localisations = std::make_unique<TfLocalisations>(fQuillmap);
+  fLocalisations = localisations.get();
   auto apropos = std::make_unique<TfAProposDe>(fQuillmap);
   fAProposDe = apropos.get();
   auto unite = std::make_unique<TfUnite>(fQuillmap);
@@ -61,18 +67,28 @@ int main(int argc, char** argv) {
   fQuillmap->show();
   int code = app.exec();
 
-  // The diagram window saves its options through the shared store, the
-  // model's basic units band and the simplification window theirs, and the
-  // settings record goes last, closing the store.
+  // The other windows are the diagram window's children: each goes before
+  // it. The model's band writes its title and mark, the simplification
+  // window its options, the diagram window its own two, all through the
+  // shared store; the settings record goes last and closes the store.
   repertoire.reset();
+  fRepertoire = nullptr;
   liste.reset();
+  fListeFichiers = nullptr;
   accueil.reset();
+  fAccueil = nullptr;
   unite.reset();
+  fUnite = nullptr;
   apropos.reset();
-  principale.reset();
+  fAProposDe = nullptr;
+  localisations.reset();
+  fLocalisations = nullptr;
+  unites.reset();
+  fUnitsdebase = nullptr;
   try {
     LibereProjet();
     aeration.reset();
+    principale.reset();
     SauveParametres();
   } catch (const std::exception& e) {
     Dialogs().Message(nullptr, QMessageBox::Critical, QStringLiteral("Quillmap"),
@@ -80,10 +96,5 @@ int main(int argc, char** argv) {
                       QMessageBox::Ok);
     return 1;
   }
-  fRepertoire = nullptr;
-  fListeFichiers = nullptr;
-  fAccueil = nullptr;
-  fUnite = nullptr;
-  fAProposDe = nullptr;
   return code;
 }

@@ -103,7 +103,9 @@ void TfAccueil::TimerTimer() {
   if (!FermetureEnCours) return;
   // The diagram window grants every close once FermetureEnCours is set;
   // closing it standalone too lets it save its options before the end.
-  if (fQuillmap) fQuillmap->close();
+  // A close refused there (a source window kept open with unsaved text)
+  // keeps the program running.
+  if (fQuillmap != nullptr && !fQuillmap->close()) return;
   if (!ModeExpert) QCoreApplication::quit();
 }
 

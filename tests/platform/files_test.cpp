@@ -1,7 +1,10 @@
 #include "platform/files.h"
 #include "platform/encoding.h"
+#include "platform/errors.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/test_support.h"
 
@@ -85,6 +88,24 @@ TEST(ListeFichiers, ListsByExtensionInUpperCaseOrder) {
             (std::vector<std::string>{"A.PAS", "b.pas", "c.Pas", "Zeta.pas", "_x.pas"}));
   EXPECT_EQ(ListeFichiers(dir.path(), "DPR"), (std::vector<std::string>{"z.dpr"}));
   EXPECT_TRUE(ListeFichiers(dir.path() + "/missing", "PAS").empty());
+}
+
+TEST(RemplaceFichier, FollowsLinksAndKeepsPermissions) {
+  ScopedTempDir dir;
+  const std::string cible = dir.Write("real/Unit1.pas", "old");
+  const std::string lien = dir.path() + "/Unit1.pas";
+  ASSERT_EQ(::symlink(cible.c_str(), lien.c_str()), 0);
+  ASSERT_EQ(::chmod(cible.c_str(), 0750), 0);
+
+  RemplaceFichier(lien, "new");
+  struct stat s {};
+  ASSERT_EQ(::lstat(lien.c_str(), &s), 0);
+  EXPECT_TRUE(S_ISLNK(s.st_mode)) << "the link stays a link";
+  EXPECT_EQ(test::ReadFile(cible), "new");
+  ASSERT_EQ(::stat(cible.c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0750u);
+
+  EXPECT_THROW(RemplaceFichier(dir.path() + "/no/such/folder/x", "x"), IoError);
 }
 
 TEST(Encoding, Cp1252RoundTripsThroughUtf8) {

@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
 #include <QMimeData>
 #include <QPrinter>
 #include <QTest>
@@ -16,7 +19,10 @@
 #include "model/file.h"
 #include "model/file_array.h"
 #include "platform/files.h"
+#include "settings/basic_units_window.h"
+#include "settings/directory_window.h"
 #include "settings/files_list_window.h"
+#include "settings/locations_editor.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 #include "settings/simplification.h"
@@ -26,6 +32,7 @@
 #include "ui/diagram_view.h"
 #include "ui/diagram_window.h"
 #include "ui/gui_hooks.h"
+#include "ui/source_window.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
 
@@ -161,7 +168,8 @@ TEST_F(DiagramWindowTest, LoadsTheFileOfTheCommandLineAfterTheFirstPaint) {
   }
   EXPECT_TRUE(f.Sauver1->isEnabled());
   EXPECT_TRUE(f.Options1->menuAction()->isEnabled());
-  EXPECT_FALSE(f.Unitsdebase1->isEnabled()) << "its window is not part of the program yet";
+  EXPECT_TRUE(f.Unitsdebase1->isEnabled());
+  EXPECT_FALSE(f.GnrerunedocumentationsousWord1->isEnabled()) << "no document engine yet";
 
   // Extra.pas lies unused beside the program: the files list came by itself.
   EXPECT_EQ(dialogs_.FenetresVues, (std::vector<QString>{QStringLiteral("Files list")}));
@@ -411,6 +419,151 @@ TEST_F(DiagramWindowTest, TheWordItemNamesTheVersionItSwitchesTo) {
   f.Word->trigger();
   EXPECT_FALSE(Parametres().MSWord95);
   EXPECT_EQ(f.Word->text(), QStringLiteral("Microsoft &Word 95 (tm)"));
+}
+
+// The editing windows, end to end from the diagram window's commands.
+
+TEST_F(DiagramWindowTest, EditSaveAndCloseASourceFromThePopUpMenu) {
+  TfQuillmap& f = CreeEtCharge();
+  TFile* a = Unite("A");
+  QPoint p = Centre(f, *a);
+  f.ImageMouseDown(Qt::RightButton, p.x(), p.y());
+  f.Editer1->trigger();
+  auto* editeur = dynamic_cast<TfEditeur*>(a->Editeur);
+  ASSERT_NE(editeur, nullptr);
+  f.Editer1->trigger();
+  EXPECT_EQ(a->Editeur, editeur) << "one window per unit";
+
+  editeur->Source->appendPlainText(QStringLiteral("// edited"));
+  editeur->Save1Click();
+  EXPECT_NE(test::ReadFile(dir_.path() + "/A.pas").find("// edited"), std::string::npos);
+  QPointer<TfEditeur> garde(editeur);
+  EXPECT_TRUE(editeur->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(garde.isNull()) << "closing frees the window";
+  EXPECT_EQ(a->Editeur, nullptr);
+  EXPECT_TRUE(dialogs_.Messages.empty()) << "saved: no question";
+}
+
+TEST_F(DiagramWindowTest, CancelAtTheCloseQuestionKeepsTheSourceWindowAndItsText) {
+  TfQuillmap& f = CreeEtCharge();
+  TFile* a = Unite("A");
+  a->Edite();
+  auto* editeur = dynamic_cast<TfEditeur*>(a->Editeur);
+  ASSERT_NE(editeur, nullptr);
+  editeur->Source->appendPlainText(QStringLiteral("// not yet saved"));
+  dialogs_.Reponses = {QMessageBox::Cancel};
+  EXPECT_FALSE(editeur->close());
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_EQ(dialogs_.Messages[0].Texte,
+            QStringLiteral("Save modifications in %1?").arg(QString::fromStdString(dir_.path() + "/A.pas")));
+  EXPECT_TRUE(editeur->Source->toPlainText().contains(QStringLiteral("// not yet saved")));
+  EXPECT_EQ(test::ReadFile(dir_.path() + "/A.pas").find("not yet saved"), std::string::npos);
+
+  // A reload frees the units; the window stays, with its text, on its own.
+  f.ChargeDiagramme();
+  EXPECT_EQ(editeur->Fichier, nullptr);
+  EXPECT_TRUE(editeur->Source->toPlainText().contains(QStringLiteral("// not yet saved")));
+  dialogs_.Reponses = {QMessageBox::No};
+  EXPECT_TRUE(editeur->close());
+}
+
+TEST_F(DiagramWindowTest, UnsavedSourceTextKeepsTheProgramOpenWhenItsQuestionIsCancelled) {
+  TfQuillmap& f = CreeEtCharge();
+  Unite("A")->Edite();
+  auto* editeur = dynamic_cast<TfEditeur*>(Unite("A")->Editeur);
+  ASSERT_NE(editeur, nullptr);
+  editeur->Source->appendPlainText(QStringLiteral("// typed"));
+  EXPECT_FALSE(f.close()) << "the first close shows the welcome window";
+  dialogs_.Reponses = {QMessageBox::Cancel};
+  accueil_->TimerTimer();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(editeur->isVisible());
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.startsWith(QStringLiteral("Save modifications in ")));
+
+  dialogs_.Reponses = {QMessageBox::No};
+  EXPECT_TRUE(f.close()) << "later requests are granted once the sources are settled";
+}
+
+TEST_F(DiagramWindowTest, BasicUnitsAddedAndDeletedTakeEffectAtTheReload) {
+  TfUnitsdebase basiques;
+  fUnitsdebase = &basiques;
+  TfQuillmap& f = CreeEtCharge();
+  ASSERT_EQ(Unite("Missing")->Localisation, -1);
+
+  dialogs_.Saisies = {QStringLiteral("Missing")};
+  dialogs_.SurExecute = [](QDialog& d) {
+    auto& fenetre = dynamic_cast<TfUnitsdebase&>(d);
+    fenetre.Rafraichit();
+    fenetre.bAjouterClick();
+    return int(QDialog::Accepted);
+  };
+  f.Unitsdebase1->trigger();
+  EXPECT_EQ(Unite("Missing")->Localisation, -2) << "now one of the basic units";
+
+  dialogs_.SurExecute = [](QDialog& d) {
+    auto& fenetre = dynamic_cast<TfUnitsdebase&>(d);
+    fenetre.Rafraichit();
+    fenetre.ListBox->setCurrentRow(0);
+    fenetre.bSupprimerClick();
+    return int(QDialog::Accepted);
+  };
+  f.Unitsdebase1->trigger();
+  EXPECT_EQ(Unite("Missing")->Localisation, -1);
+  EXPECT_EQ(Parametres().NbUnitesDeBase, 0);
+  fUnitsdebase = nullptr;
+}
+
+TEST_F(DiagramWindowTest, LocationsInsertedMovedAndDeletedTakeEffectAtTheReload) {
+  dir_.Write("lib/Missing.pas", "unit Missing;\ninterface\nimplementation\nend.\n");
+  const QString lib = QString::fromStdString(dir_.path() + "/lib");
+  TfRepertoire repertoire;
+  fRepertoire = &repertoire;
+  TfLocalisations localisations;
+  fLocalisations = &localisations;
+  TfQuillmap& f = CreeEtCharge();
+  ASSERT_EQ(Unite("Missing")->Localisation, -1);
+
+  using Action = std::function<void(TfLocalisations&)>;
+  auto edite = [&](const Action& action) {
+    dialogs_.SurExecute = [&, action](QDialog& d) {
+      if (auto* r = dynamic_cast<TfRepertoire*>(&d)) {
+        EXPECT_TRUE(r->OuvreDossier(lib));
+        return int(QDialog::Accepted);
+      }
+      auto& fenetre = dynamic_cast<TfLocalisations&>(d);
+      fenetre.MiseEnPage();
+      action(fenetre);
+      return int(QDialog::Accepted);
+    };
+    f.Localisations1->trigger();
+  };
+
+  edite([](TfLocalisations& l) {
+    l.DrawGrid->setCurrentCell(0, 0);
+    l.bInsererClick();
+  });
+  ASSERT_EQ(Parametres().NbLocalisations, 2);
+  EXPECT_EQ(Parametres().ListeLocalisations[0]->Chemin, dir_.path() + "/lib");
+  EXPECT_EQ(Unite("Missing")->Localisation, 0) << "found in the new location after the reload";
+
+  // Only the current-directory row below it: Down does nothing, Up neither.
+  edite([](TfLocalisations& l) {
+    l.DrawGrid->setCurrentCell(0, 0);
+    l.BasClick();
+    l.HautClick();
+  });
+  EXPECT_EQ(Parametres().ListeLocalisations[0]->Chemin, dir_.path() + "/lib");
+
+  edite([](TfLocalisations& l) {
+    l.DrawGrid->setCurrentCell(0, 0);
+    l.bSupprimerClick();
+  });
+  EXPECT_EQ(Parametres().NbLocalisations, 1);
+  EXPECT_EQ(Unite("Missing")->Localisation, -1);
+  fLocalisations = nullptr;
+  fRepertoire = nullptr;
 }
 
 }  // namespace
