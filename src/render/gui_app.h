@@ -10,4 +10,9 @@ namespace quillmap {
 // the main thread; the object lives until the process ends.
 void AssureApplicationGraphique();
 
+// Gives the process a private runtime folder (XDG_RUNTIME_DIR) when it has
+// none, as outside a desktop session: Qt would warn about it at every start.
+// Call before the application object is made.
+void AssureDossierExecution();
+
 }  // namespace quillmap

@@ -8,6 +8,7 @@
 
 #include "model/file_array.h"
 #include "platform/errors.h"
+#include "render/gui_app.h"
 #include "settings/basic_units_window.h"
 #include "settings/directory_window.h"
 #include "settings/locations_editor.h"
@@ -26,6 +27,7 @@
 using namespace quillmap;
 
 int main(int argc, char** argv) {
+  AssureDossierExecution();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmap"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMAP_VERSION));

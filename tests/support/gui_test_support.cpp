@@ -1,13 +1,10 @@
 #include "support/gui_test_support.h"
 
 #include <QApplication>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+
+#include "render/gui_app.h"
 
 namespace quillmap::test {
 
@@ -22,10 +19,7 @@ void FiltreMessages(QtMsgType type, const QMessageLogContext& contexte, const QS
 void AssureApplication() {
   if (QApplication::instance() != nullptr) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-    std::string dir = "/tmp/runtime-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
-  }
+  AssureDossierExecution();
   qInstallMessageHandler(FiltreMessages);
   static int argc = 1;
   static char nom[] = "quillmap-tests";
