@@ -136,6 +136,9 @@ struct DamagedCase {
   std::vector<std::string> perdus;    // values that must read as absent
 };
 
+// Named by its case in test listings, not dumped byte by byte.
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.nom; }
+
 class DamagedHiveTest : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedHiveTest, KeepsWhatCanBeRead) {
