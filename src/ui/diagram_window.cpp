@@ -93,7 +93,7 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
   setCentralWidget(Image);
   Image->SurMouvement = [this](int x, int y) { PointeFichier(x, y); };
   Image->SurEnfoncement = [this](Qt::MouseButton b, int x, int y) {
-    Execute("click", [&] { ImageMouseDown(b, x, y); });
+    Execute([&] { ImageMouseDown(b, x, y); });
   };
 
   QFont police(Q("Courier New"));
@@ -148,7 +148,7 @@ void TfQuillmap::CreeMenus() {
   auto item = [this](QMenu* menu, const char* texte, const char* raccourci, void (TfQuillmap::*commande)()) {
     QAction* a = menu->addAction(Q(texte));
     if (raccourci != nullptr) a->setShortcut(QKeySequence(Q(raccourci)));
-    connect(a, &QAction::triggered, this, [this, commande, texte] { Execute(texte, [&] { (this->*commande)(); }); });
+    connect(a, &QAction::triggered, this, [this, commande] { Execute([&] { (this->*commande)(); }); });
     return a;
   };
 
@@ -173,9 +173,9 @@ void TfQuillmap::CreeMenus() {
   Listedesfichiers1 = item(Zoom1, "&Files list", nullptr, &TfQuillmap::Listedesfichiers1Click);
 
   Recharge1 = barre->addAction(Q("&Reload !"));
-  connect(Recharge1, &QAction::triggered, this, [this] { Execute("reload", [this] { ChargeDiagramme(); }); });
+  connect(Recharge1, &QAction::triggered, this, [this] { Execute([this] { ChargeDiagramme(); }); });
   Redessinne1 = barre->addAction(Q("Re&draw !"));
-  connect(Redessinne1, &QAction::triggered, this, [this] { Execute("redraw", [this] { ComposeMetafile(); }); });
+  connect(Redessinne1, &QAction::triggered, this, [this] { Execute([this] { ComposeMetafile(); }); });
 
   Options1 = barre->addMenu(Q("&Options"));
   Unitsdebase1 = item(Options1, "&Basic units", nullptr, &TfQuillmap::Unitsdebase1Click);
@@ -265,8 +265,7 @@ void TfQuillmap::DemandeChargement(const QString& fichier) {
   update();
 }
 
-void TfQuillmap::Execute(const char* quoi, const std::function<void()>& commande) {
-  (void)quoi;
+void TfQuillmap::Execute(const std::function<void()>& commande) {
   try {
     commande();
   } catch (const FatalError&) {
@@ -301,7 +300,7 @@ void TfQuillmap::paintEvent(QPaintEvent* e) {
   if (!ChargementDemande) return;
   ChargementDemande = false;
   // Loading processes events; it must not run inside a paint.
-  QTimer::singleShot(0, this, [this] { Execute("load", [this] { ChargeDiagramme(); }); });
+  QTimer::singleShot(0, this, [this] { Execute([this] { ChargeDiagramme(); }); });
 }
 
 bool TfQuillmap::event(QEvent* e) {

@@ -135,7 +135,9 @@ class TfQuillmap : public QMainWindow {
  private:
   void CreeMenus();
   void EtiquetteWord();
-  void Execute(const char* quoi, const std::function<void()>& commande);
+  // Runs a command; what it throws is shown to the user (the application's
+  // default handler), except a fatal error, which the hooks already showed.
+  void Execute(const std::function<void()>& commande);
   void MontreErreur(const QString& texte);
 };
 
