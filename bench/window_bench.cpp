@@ -14,13 +14,16 @@
 //   paint-zoom-1024: <ms> ms     one paint after ten "Zoom x 2" around the
 //                                picture's middle (only the visible part is
 //                                drawn, whatever the zoom)
-// Settings come from QUILLMAP_CONFIG_DIR, as for quillmap-cli; the window's
-// files list is never opened (its option is off).
+// Settings come from QUILLMAP_CONFIG_DIR, as for quillmap-cli, and are never
+// written; the window's files list is never opened (its option is off). The
+// session's autostart folder is a temporary one: the window clears its
+// restart entry when it is made, and the user's must stay.
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -73,6 +76,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string autostart = (std::filesystem::temp_directory_path() / "window_bench.XXXXXX").string();
+  if (mkdtemp(autostart.data()) == nullptr) {
+    std::perror("window_bench: temporary folder");
+    return 1;
+  }
+  setenv("XDG_CONFIG_HOME", autostart.c_str(), 1);
   QApplication app(argc, argv);
   const std::string depart = RepertoireCourant();
   const std::string fichier = ExpandeChemin(Utf8ToCp1252(o.cli.fichier));
@@ -122,5 +131,7 @@ int main(int argc, char** argv) {
   std::printf("window-full: %.3f ms\n", complete);
   std::printf("paint: %.3f ms\n", peint);
   std::printf("paint-zoom-1024: %.3f ms\n", zoom);
+  std::error_code ignore;
+  std::filesystem::remove_all(autostart, ignore);
   return 0;
 }

@@ -204,7 +204,7 @@ bool TfRepertoire::Execute(const QString& titre, std::string& R) {
   Occupe = false;
   MiseAJour();
   if (Dialogs().Execute(*this) != QDialog::Accepted) return false;
-  R = VersModele(DossierSurligne());
+  R = VersModeleNom(DossierSurligne());
   return true;
 }
 

@@ -101,7 +101,7 @@ TfAeration::~TfAeration() {
   // destructor: the user is warned and the options of this run are lost.
   try {
     SauveOptionsAeration();
-  } catch (const IoError& e) {
+  } catch (const std::exception& e) {
     Avertissement(e.what());
   }
   if (fAeration == this) fAeration = nullptr;

@@ -129,11 +129,13 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
 
 TfQuillmap::~TfQuillmap() {
   try {
-    if (ModeExpert || Registre() == nullptr || Registre()->LectureSeule()) {
+    if (ModeExpert || Registre() == nullptr) {
       // Inside the IDE the shared store is closed by now: use one of our own.
       RegIniFile propre(RootKey::CurrentUser, kCleProduit);
       SauveOptions(propre);
     } else {
+      // A store opened read-only (a benchmark, a look at the settings)
+      // ignores the writes, as it promised.
       SauveOptions(*Registre());
     }
   } catch (const std::exception& e) {
@@ -335,6 +337,8 @@ void TfQuillmap::closeEvent(QCloseEvent* e) {
 void TfQuillmap::ChargeDiagramme() {
   if (Chargement || Composition) return;
   bool termine = false;
+  // The load frees every unit: nothing may point at the old ones.
+  FichierPointe = nullptr;
   DesactiveMenus();
   Chargement = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -345,10 +349,10 @@ void TfQuillmap::ChargeDiagramme() {
     AfficheEtat("Ready");
   };
   try {
-    const std::string fichier = VersModele(NomFichier);
     if (NomFichier.isEmpty() || !QFileInfo(NomFichier).isFile()) {
       throw IoError("Cannot open " + NomFichier.toStdString() + ": no such file");
     }
+    const std::string fichier = VersModeleNom(NomFichier);
     ChargeEtTrie(fichier);
     ComposeMetafile();
     setWindowTitle(Q("Quillmap - ") + NomFichier);
@@ -377,9 +381,9 @@ void TfQuillmap::ComposeMetafile() {
     ActiveMenus();
     AfficheEtat("Ready");
   };
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     if (!GenerationWord) AfficheEtat("Composing diagram's metafile ...");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ProcessMessages();
     ComposeDiagramme(Metafile);
   } catch (...) {
@@ -490,8 +494,7 @@ void TfQuillmap::Copier1Click() {
                       QMessageBox::Ok);
     return;
   }
-  const TMetafile& image = Image->Image() != nullptr ? *Image->Image() : Metafile;
-  QGuiApplication::clipboard()->setMimeData(DonneesPressePapiers(image, Mesure, w, h));
+  QGuiApplication::clipboard()->setMimeData(DonneesPressePapiers(Metafile, Mesure, w, h));
 }
 
 void TfQuillmap::x21Click() {

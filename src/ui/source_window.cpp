@@ -207,7 +207,7 @@ TfEditeur::~TfEditeur() {
   if (Fichier != nullptr) Fichier->Editeur = nullptr;
   Fichier = nullptr;
   // The diagram window clears fQuillmap as it goes, before its children.
-  if (!QCoreApplication::closingDown() && fQuillmap != nullptr) {
+  if (RetourAuDiagramme && !QCoreApplication::closingDown() && fQuillmap != nullptr) {
     fQuillmap->show();
     fQuillmap->raise();
   }
@@ -252,13 +252,10 @@ void TfEditeur::Saveas1Click() {
   if (!choisi) return;
   // Names inside the program are Windows-1252: a name it cannot hold would
   // be written somewhere else, with "?" in place of its characters.
-  if (DeModele(VersModele(*choisi)) != *choisi) {
-    throw IoError("Cannot write " + choisi->toStdString() +
-                  ": the name has characters that Windows-1252 cannot hold");
-  }
+  std::string nom = VersModeleNom(*choisi);
   if (Fichier != nullptr) Fichier->Editeur = nullptr;
   Fichier = nullptr;
-  NomFichier = VersModele(*choisi);
+  NomFichier = nom;
   setWindowTitle(QFileInfo(*choisi).fileName());
   Save1Click();
 }
@@ -292,7 +289,13 @@ void TfEditeur::Retour1Click() {
 
 bool TfEditeur::FermeTous(QWidget* proprietaire) {
   for (TfEditeur* f : proprietaire->findChildren<TfEditeur*>(Qt::FindDirectChildrenOnly)) {
-    if (f->isVisible() && !f->close()) return false;
+    // Closed because the diagram window itself is closing: it must not come
+    // back when the source window goes.
+    f->RetourAuDiagramme = false;
+    if (f->isVisible() && !f->close()) {
+      f->RetourAuDiagramme = true;
+      return false;
+    }
   }
   return true;
 }

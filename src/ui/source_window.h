@@ -53,6 +53,8 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
 
   std::string NomFichier;    // model name of the file shown and written by Save
   TFile* Fichier = nullptr;  // the unit this window belongs to; none after Save as
+  // Whether the diagram window comes back into view when this one goes.
+  bool RetourAuDiagramme = true;
 
   QPlainTextEdit* Source = nullptr;
   QAction* Close1 = nullptr;

@@ -236,6 +236,10 @@ TEST_F(DiagramWindowTest, ARightClickPopsTheMenuUpWithInspectAndEditOnlyForFound
   // Empty space: nothing at all.
   f.ImageMouseDown(Qt::RightButton, 1, 1);
   EXPECT_EQ(f.PointZoom, pm);
+
+  f.ImageMouseDown(Qt::RightButton, pa.x(), pa.y());
+  f.ChargeDiagramme();
+  EXPECT_EQ(f.FichierPointe, nullptr) << "the reload freed the unit pointed at";
 }
 
 TEST_F(DiagramWindowTest, TheFirstCloseShowsTheWelcomeWindowAndClosesAfterIt) {
@@ -364,6 +368,26 @@ TEST_F(DiagramWindowTest, CopyPutsThePictureOnTheClipboardAtTheAskedSize) {
   }
 }
 
+TEST_F(DiagramWindowTest, AStoreOpenedReadOnlyKeepsTheWindowsOptionsUnwritten) {
+  Registre()->SetLectureSeule(true);
+  Cree().Afficherlalistedesfichiers1->setChecked(false);
+  fenetre_.reset();
+  Registre()->SetLectureSeule(false);
+  EXPECT_EQ(Registre()->ReadString("Options", "AfficherListeDeFichiers", "#"), "#");
+}
+
+TEST_F(DiagramWindowTest, AFileWhoseNameTheModelCannotHoldIsRefusedClearly) {
+  const std::string dossier = dir_.MakeDir("\xE6\x97\xA5\xE6\x9C\xAC");  // two CJK characters
+  dir_.Write("\xE6\x97\xA5\xE6\x9C\xAC/P.dpr", "program P;\nbegin\nend.\n");
+  TfQuillmap& f = Cree({QString::fromStdString(dossier + "/P.dpr")});
+  f.Recharge1->trigger();
+  EXPECT_EQ(Fichiers, nullptr);
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("Windows-1252")));
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("P.dpr")));
+  EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
+}
+
 TEST_F(DiagramWindowTest, OptionsPersistAcrossARestart) {
   {
     TfQuillmap& f = Cree();
@@ -484,6 +508,8 @@ TEST_F(DiagramWindowTest, UnsavedSourceTextKeepsTheProgramOpenWhenItsQuestionIsC
 
   dialogs_.Reponses = {QMessageBox::No};
   EXPECT_TRUE(f.close()) << "later requests are granted once the sources are settled";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(f.isVisible()) << "the source window going does not bring the closed diagram back";
 }
 
 TEST_F(DiagramWindowTest, BasicUnitsAddedAndDeletedTakeEffectAtTheReload) {
