@@ -42,29 +42,39 @@ QSize TaillePng(const TMetafile& image, const PngOptions& options) {
   double largeur = std::max(1, image.Width);
   double hauteur = std::max(1, image.Height);
   double echelle = options.Width > 0 ? options.Width / largeur : 1.0;
-  double pixels = largeur * hauteur * echelle * echelle;
-  if (pixels > kPngPixelsMax) {
-    echelle *= std::sqrt(kPngPixelsMax / pixels);
-    return {std::max(1, int(largeur * echelle)), std::max(1, int(hauteur * echelle))};
-  }
-  int l = options.Width > 0 ? options.Width : int(largeur);
-  return {l, std::max(1, int(std::lround(hauteur * echelle)))};
+  return TailleBornee(QSizeF(largeur * echelle, hauteur * echelle));
 }
 
 }  // namespace
 
-void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options) {
-  QSize taille = TaillePng(image, options);
+QSize TailleBornee(QSizeF voulue) {
+  double pixels = voulue.width() * voulue.height();
+  if (pixels > kPngPixelsMax) {
+    double echelle = std::sqrt(kPngPixelsMax / pixels);
+    return {std::max(1, int(voulue.width() * echelle)), std::max(1, int(voulue.height() * echelle))};
+  }
+  return {std::max(1, int(std::lround(voulue.width()))), std::max(1, int(std::lround(voulue.height())))};
+}
+
+QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec) {
   QImage pixels(taille, QImage::Format_RGB32);
   if (pixels.isNull()) {
-    throw Echec(chemin, QStringLiteral("not enough memory for a %1 x %2 image").arg(taille.width()).arg(taille.height()));
+    throw IoError(echec + ": " +
+                  QStringLiteral("not enough memory for a %1 x %2 image")
+                      .arg(taille.width())
+                      .arg(taille.height())
+                      .toStdString());
   }
   pixels.fill(Qt::white);
-  {
-    QPainter painter(&pixels);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
-  }
+  QPainter painter(&pixels);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
+  painter.end();
+  return pixels;
+}
+
+void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options) {
+  QImage pixels = RenduImage(image, mesure, TaillePng(image, options), "Cannot write " + chemin);
   EcritFichier(chemin, [&](QSaveFile& fichier) {
     QImageWriter sortie(&fichier, "png");
     return sortie.write(pixels) ? QString() : sortie.errorString();

@@ -6,6 +6,9 @@
 // only once complete: on failure they throw IoError naming the target and the
 // reason, and leave the target as it was.
 
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
 #include <string>
 
 #include "platform/canvas.h"
@@ -22,6 +25,16 @@ struct PngOptions {
 
 // About 64 MB of pixels in memory: plenty for a legible diagram.
 constexpr double kPngPixelsMax = 16'000'000;
+
+// An image of voulue pixels, each side rounded and at least 1, scaled down
+// when it would hold more than kPngPixelsMax pixels, keeping its aspect.
+QSize TailleBornee(QSizeF voulue);
+
+// The picture stretched over the whole image of taille pixels, on a white
+// background, antialiased. When the image does not fit in memory, throws
+// IoError "<echec>: not enough memory for a W x H image"; echec says what
+// the image was for ("Cannot write /tmp/a.png").
+QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec);
 
 // White background, antialiased.
 void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options);

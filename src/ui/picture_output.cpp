@@ -58,32 +58,6 @@ QByteArray SvgALaTaille(const TMetafile& image, TTextMeasurer& mesure, double la
 
 int PixelsA150Dpi(double cm) { return std::max(1, int(std::lround(cm / kCentimetresParPouce * kPointsParPouce))); }
 
-QSize TaillePng(double largeurCm, double hauteurCm) {
-  double largeur = PixelsA150Dpi(largeurCm);
-  double hauteur = PixelsA150Dpi(hauteurCm);
-  double pixels = largeur * hauteur;
-  if (pixels <= kPngPixelsMax) return {int(largeur), int(hauteur)};
-  double echelle = std::sqrt(kPngPixelsMax / pixels);
-  return {std::max(1, int(largeur * echelle)), std::max(1, int(hauteur * echelle))};
-}
-
-QImage Rendu(const TMetafile& image, TTextMeasurer& mesure, QSize taille) {
-  QImage pixels(taille, QImage::Format_RGB32);
-  if (pixels.isNull()) {
-    throw IoError(QStringLiteral("Cannot copy the picture: not enough memory for a %1 x %2 image")
-                      .arg(taille.width())
-                      .arg(taille.height())
-                      .toStdString());
-  }
-  pixels.fill(Qt::white);
-  QPainter painter(&pixels);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  // Stretched like the metafile is to its frame: the receiver sees the same
-  // proportions whichever format it takes.
-  ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
-  return pixels;
-}
-
 std::string Destination(const QPrinter& printer) {
   if (!printer.outputFileName().isEmpty()) return "to " + printer.outputFileName().toStdString();
   if (!printer.printerName().isEmpty()) return "on " + printer.printerName().toStdString();
@@ -129,7 +103,10 @@ QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, d
   options.Measurer = &mesure;
   QByteArray emf = QByteArray::fromStdString(EmfBytes(image, options));
   QByteArray svg = SvgALaTaille(image, mesure, largeurCm, hauteurCm);
-  QImage png = Rendu(image, mesure, TaillePng(largeurCm, hauteurCm));
+  // Stretched like the metafile is to its frame: the receiver sees the same
+  // proportions whichever format it takes.
+  QImage png = RenduImage(image, mesure, TailleBornee(QSizeF(PixelsA150Dpi(largeurCm), PixelsA150Dpi(hauteurCm))),
+                          "Cannot copy the picture");
   QByteArray pngOctets;
   {
     QBuffer tampon(&pngOctets);
