@@ -58,9 +58,10 @@ QByteArray SvgALaTaille(const TMetafile& image, TTextMeasurer& mesure, double la
 
 int PixelsA150Dpi(double cm) { return std::max(1, int(std::lround(cm / kCentimetresParPouce * kPointsParPouce))); }
 
+// " to <file>", " on <printer>", or nothing when the printer has neither.
 std::string Destination(const QPrinter& printer) {
-  if (!printer.outputFileName().isEmpty()) return "to " + printer.outputFileName().toStdString();
-  if (!printer.printerName().isEmpty()) return "on " + printer.printerName().toStdString();
+  if (!printer.outputFileName().isEmpty()) return " to " + printer.outputFileName().toStdString();
+  if (!printer.printerName().isEmpty()) return " on " + printer.printerName().toStdString();
   return {};
 }
 
@@ -132,24 +133,29 @@ void BasculeOrientation(QPrinter& printer) {
                                                                                          : QPageLayout::Portrait);
 }
 
+IoError ErreurImpression(const QPrinter& printer, const std::string& raison) {
+  return IoError("Cannot print" + Destination(printer) + ": " + raison);
+}
+
+void CommenceImpression(QPainter& painter, QPrinter& printer) {
+  if (painter.begin(&printer)) return;
+  if (!printer.outputFileName().isEmpty()) throw ErreurImpression(printer, "the file cannot be created");
+  if (printer.printerName().isEmpty()) throw ErreurImpression(printer, "no printer is configured");
+  throw ErreurImpression(printer, "the printer is not available");
+}
+
+void TermineImpression(QPainter& painter, const QPrinter& printer) {
+  if (!painter.end()) throw IoError("Cannot finish printing" + Destination(printer));
+}
+
 void ImprimeMetafile(QPrinter& printer, const TMetafile& image, TTextMeasurer& mesure) {
-  std::string destination = Destination(printer);
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    if (!printer.outputFileName().isEmpty()) {
-      throw IoError("Cannot print " + destination + ": the file cannot be created");
-    }
-    if (destination.empty()) throw IoError("Cannot print: no printer is configured");
-    throw IoError("Cannot print " + destination + ": the printer is not available");
-  }
+  CommenceImpression(painter, printer);
   QRect zone = printer.pageRect(QPrinter::DevicePixel).toRect();
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   // The painter's origin is the printable area's top left corner.
   ReplayInto(painter, image, mesure, QRectF(0, 0, zone.width(), zone.height()));
-  if (!painter.end()) {
-    throw IoError(destination.empty() ? std::string("Cannot finish printing")
-                                      : "Cannot finish printing " + destination);
-  }
+  TermineImpression(painter, printer);
 }
 
 }  // namespace quillmap

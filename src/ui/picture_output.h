@@ -5,11 +5,14 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "platform/canvas.h"
+#include "platform/errors.h"
 #include "platform/metafile.h"
 
 class QMimeData;
+class QPainter;
 class QPrinter;
 
 namespace quillmap {
@@ -45,6 +48,19 @@ QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, d
 bool OrientationABasculer(int pw, int ph, int32_t mw, int32_t mh);
 // Portrait <-> landscape on printer; stays for the rest of the run.
 void BasculeOrientation(QPrinter& printer);
+// Every print job, the diagram's and the source text's, starts and ends with
+// these, so that their failures read alike. CommenceImpression begins painter
+// on printer or throws IoError: "Cannot print to <file>: the file cannot be
+// created", "Cannot print: no printer is configured" or "Cannot print on
+// <printer>: the printer is not available". TermineImpression ends the job
+// or throws IoError "Cannot finish printing", followed by " to <file>" or
+// " on <printer>" when the printer has one.
+void CommenceImpression(QPainter& painter, QPrinter& printer);
+void TermineImpression(QPainter& painter, const QPrinter& printer);
+// "Cannot print[ to <file> | on <printer>]: <raison>", for what goes wrong
+// in between.
+IoError ErreurImpression(const QPrinter& printer, const std::string& raison);
+
 // One page: the picture stretched over the whole printable area, whatever
 // its proportions. Throws IoError when the printer cannot start the job.
 void ImprimeMetafile(QPrinter& printer, const TMetafile& image, TTextMeasurer& mesure);

@@ -26,6 +26,7 @@
 #include "ui/app_state.h"
 #include "ui/diagram_window.h"
 #include "ui/dialog_service.h"
+#include "ui/picture_output.h"
 #include "ui/qt_text.h"
 
 namespace quillmap {
@@ -103,23 +104,11 @@ std::string Encode(const QTextDocument& document, bool utf8, bool crLf, const st
   return octets;
 }
 
-std::string Destination(const QPrinter& printer) {
-  if (!printer.outputFileName().isEmpty()) return " to " + printer.outputFileName().toStdString();
-  if (!printer.printerName().isEmpty()) return " on " + printer.printerName().toStdString();
-  return {};
-}
-
 // The text in pages of the printable area, long lines wrapped rather than
 // cut at the paper's edge.
 void ImprimeTexte(QPrinter& printer, const QString& texte) {
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    if (!printer.outputFileName().isEmpty()) {
-      throw IoError("Cannot print" + Destination(printer) + ": the file cannot be created");
-    }
-    if (printer.printerName().isEmpty()) throw IoError("Cannot print: no printer is configured");
-    throw IoError("Cannot print" + Destination(printer) + ": the printer is not available");
-  }
+  CommenceImpression(painter, printer);
   QTextDocument document;
   document.documentLayout()->setPaintDevice(&printer);
   // A size in points: a pixel size would be the printer's pixels, far smaller
@@ -136,13 +125,13 @@ void ImprimeTexte(QPrinter& printer, const QString& texte) {
   document.setPageSize(page);
   document.setPlainText(texte);
   for (int i = 0; i < document.pageCount(); ++i) {
-    if (i > 0 && !printer.newPage()) throw IoError("Cannot print" + Destination(printer) + ": no new page");
+    if (i > 0 && !printer.newPage()) throw ErreurImpression(printer, "no new page");
     painter.save();
     painter.translate(0, -i * page.height());
     document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
     painter.restore();
   }
-  if (!painter.end()) throw IoError("Cannot finish printing" + Destination(printer));
+  TermineImpression(painter, printer);
 }
 
 }  // namespace
