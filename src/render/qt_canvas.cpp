@@ -15,8 +15,6 @@
 namespace quillmap {
 namespace {
 
-QColor Couleur(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 QString Texte(std::string_view cp1252) { return QString::fromUtf8(Cp1252ToUtf8(cp1252)); }
 
 // The face at the em height the measurer found for the logical font. Hinting
@@ -35,17 +33,21 @@ QFont Police(const TLogFont& lf, const TTextMetric& m) {
 
 }  // namespace
 
+QColor CouleurQt(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+TColor CouleurDeQt(const QColor& c) { return RGB(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
+
 QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure) : painter_(painter), mesure_(mesure) {}
 
 double QtCanvas::PrepareContour() {
   const TBrush& b = Brush();
-  painter_.setBrush(b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(Couleur(b.Color)));
+  painter_.setBrush(b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(CouleurQt(b.Color)));
   const TPen& p = Pen();
   if (p.Style == PS_NULL) {
     painter_.setPen(Qt::NoPen);
     return 0;
   }
-  QPen pen(Couleur(p.Color));
+  QPen pen(CouleurQt(p.Color));
   pen.setWidthF(p.Width);  // 0 makes Qt's cosmetic pen: one device pixel, as GDI's
   pen.setJoinStyle(Qt::MiterJoin);
   painter_.setPen(pen);
@@ -104,7 +106,7 @@ void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   // The background colour stays GDI's default, white: nothing here changes it.
   if (BkMode() == OPAQUE) painter_.fillRect(QRectF(gauche, ligne - m.Ascent, s.cx, m.Height), Qt::white);
   painter_.setFont(police);
-  painter_.setPen(Couleur(TextColor()));
+  painter_.setPen(CouleurQt(TextColor()));
   painter_.translate(gauche, ligne);
   // Qt's own advance differs slightly from the measured one; stretching the
   // text to the measured width keeps it inside the boxes laid out around it.

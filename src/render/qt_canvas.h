@@ -5,15 +5,22 @@
 // device. Text is drawn at the size and width the measurer gives, so that
 // every output lays out exactly as the recording did.
 
+#include <QColor>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/canvas.h"
+#include "platform/color.h"
 
 class QPainter;
 class QRectF;
 
 namespace quillmap {
+
+// Colours between the model (red in the lowest byte) and Qt; Qt's alpha is
+// dropped, as the model has none.
+QColor CouleurQt(TColor c);
+TColor CouleurDeQt(const QColor& c);
 
 class QtCanvas : public TCanvas {
  public:

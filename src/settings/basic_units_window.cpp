@@ -11,6 +11,7 @@
 #include "model/file.h"
 #include "model/file_array.h"
 #include "platform/color.h"
+#include "render/qt_canvas.h"
 #include "settings/basic_units.h"
 #include "settings/settings.h"
 #include "ui/dialog_service.h"
@@ -110,7 +111,7 @@ void TfUnitsdebase::bCouleurClick() {
   const std::optional<QColor> choisie = Dialogs().Couleur(this, CouleurProposee);
   if (!choisie) return;
   CouleurProposee = *choisie;
-  Parametres().CouleurUnitesDeBase = RGB(uint8_t(choisie->red()), uint8_t(choisie->green()), uint8_t(choisie->blue()));
+  Parametres().CouleurUnitesDeBase = CouleurDeQt(*choisie);
 }
 
 void TfUnitsdebase::TitreChange() {

@@ -14,6 +14,7 @@
 #include <exception>
 #include <string>
 
+#include "render/qt_canvas.h"
 #include "settings/directory_window.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
@@ -196,7 +197,7 @@ void TfLocalisations::RemplitCellule(int ligne, int colonne) {
       item->setText(DeModele(loc.Chemin));
       break;
     case kColonneCouleur:
-      item->setData(kRoleCouleur, QColor(GetRValue(loc.Couleur), GetGValue(loc.Couleur), GetBValue(loc.Couleur)));
+      item->setData(kRoleCouleur, CouleurQt(loc.Couleur));
       break;
     case kColonneActive:
       item->setText(OuiNon(loc.ActiveLocalisation));
@@ -242,10 +243,9 @@ void TfLocalisations::bEditerClick() {
       break;
     }
     case kColonneCouleur: {
-      const auto couleur = Dialogs().Couleur(
-          this, QColor(GetRValue(loc.Couleur), GetGValue(loc.Couleur), GetBValue(loc.Couleur)));
+      const auto couleur = Dialogs().Couleur(this, CouleurQt(loc.Couleur));
       if (!couleur) return;
-      loc.Couleur = RGB(uint8_t(couleur->red()), uint8_t(couleur->green()), uint8_t(couleur->blue()));
+      loc.Couleur = CouleurDeQt(*couleur);
       break;
     }
     case kColonneActive:
