@@ -243,6 +243,32 @@ std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ex
   return noms;
 }
 
+std::optional<std::string> LitFichier(const std::string& chemin) {
+  int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return std::nullopt;
+    throw IoError(SystemErrorMessage("Cannot read", chemin, err));
+  }
+  std::string contenu;
+  char buf[65536];
+  int err = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      contenu.append(buf, size_t(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  if (err != 0) throw IoError(SystemErrorMessage("Cannot read", chemin, err));
+  return contenu;
+}
+
 void RemplaceFichier(const std::string& demande, std::string_view contenu) {
   // A link stays a link: the file it points to is the one replaced.
   std::string chemin = demande;

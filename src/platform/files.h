@@ -9,6 +9,7 @@
 // When a name exists in several letter cases, the exact spelling wins, else
 // the first in the order of ListeFichiers (upper-cased names, byte order).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,11 @@ std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ex
 
 // The name as the operating system wants it (UTF-8, "/").
 std::string NomSysteme(std::string_view nom);
+
+// The whole content of the file at chemin (a system path); nullopt when there
+// is none (nothing at that path, or a path through something that is not a
+// folder). Any other failure throws IoError "Cannot read <chemin>: <reason>".
+std::optional<std::string> LitFichier(const std::string& chemin);
 
 // Replaces the file at chemin (a system path) by contenu, atomically: a
 // temporary file beside it is written, synced and renamed over it, so a

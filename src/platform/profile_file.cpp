@@ -1,9 +1,5 @@
 #include "platform/profile_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -126,36 +122,13 @@ void RefuseSautDeLigne(const std::string& texte) {
   }
 }
 
-// The file's bytes; nullopt when it exists but cannot be read (err set).
-std::optional<std::string> Lit(const std::string& chemin, int& err) {
-  err = 0;
-  int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::string();
-    err = errno;
-    return std::nullopt;
-  }
-  std::string contenu;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      contenu.append(buf, size_t(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      err = errno;
-      break;
-    }
-  }
-  ::close(fd);
-  if (err != 0) return std::nullopt;
-  return contenu;
-}
-
+// Reading a value: a file that cannot be read holds no values.
 std::string LitOuVide(const std::string& chemin) {
-  int err = 0;
-  return Lit(chemin, err).value_or(std::string());
+  try {
+    return LitFichier(chemin).value_or(std::string());
+  } catch (const IoError&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -189,11 +162,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   RefuseSautDeLigne(section);
   RefuseSautDeLigne(key);
   RefuseSautDeLigne(value);
-  int err = 0;
-  std::optional<std::string> avant = Lit(chemin_, err);
-  // Rewriting a file we could not read would lose everything else in it.
-  if (!avant) throw IoError(SystemErrorMessage("Cannot read", chemin_, err));
-  std::vector<Ligne> lignes = Decoupe(*avant);
+  // Rewriting a file we could not read would lose everything else in it:
+  // the reader throws.
+  const std::string avant = LitFichier(chemin_).value_or(std::string());
+  std::vector<Ligne> lignes = Decoupe(avant);
   std::string fin = FinDeLigne(lignes);
   Position p = Cherche(lignes, section, key);
   if (p.entree != npos) {
@@ -211,7 +183,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     lignes.push_back({key + "=" + value, fin});
   }
   std::string apres = Assemble(lignes);
-  if (apres == *avant) return;
+  if (apres == avant) return;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(chemin_).parent_path(), ec);
   if (ec) throw IoError(SystemErrorMessage("Cannot write", chemin_, ec.value()));
@@ -227,10 +199,7 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  int err = 0;
-  std::optional<std::string> avant = Lit(chemin_, err);
-  if (!avant) throw IoError(SystemErrorMessage("Cannot read", chemin_, err));
-  std::vector<Ligne> lignes = Decoupe(*avant);
+  std::vector<Ligne> lignes = Decoupe(LitFichier(chemin_).value_or(std::string()));
   Position p = Cherche(lignes, section, key);
   if (p.entree == npos) return;
   lignes.erase(lignes.begin() + std::ptrdiff_t(p.entree));

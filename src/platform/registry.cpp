@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -54,30 +55,6 @@ FileId StatFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? FileId::Of(st) : FileId{};
 }
 
-// Reads the whole file; returns 0, or the errno of the failure (ENOENT when
-// the file does not exist).
-int ReadWholeFile(const std::string& path, std::string& out, FileId& id) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  int err = ::fstat(fd, &st) == 0 ? 0 : errno;
-  if (err == 0) id = FileId::Of(st);
-  out.clear();
-  char buf[65536];
-  while (err == 0) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, size_t(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      err = errno;
-    }
-  }
-  ::close(fd);
-  return err;
-}
-
 class FileLock {
  public:
   explicit FileLock(const std::string& path) {
@@ -117,11 +94,16 @@ class HiveFile {
     if (pending_) return *pending_;
     FileId now = StatFile(path_);
     if (valid_ && now == id_) return hive_;
-    std::string bytes;
-    FileId id;
-    int err = ReadWholeFile(path_, bytes, id);
-    hive_ = err == 0 ? ParseHive(bytes, root_) : Hive();
-    id_ = err == 0 ? id : now;
+    // A hive that cannot be read reads as empty. Its identity is taken before
+    // the read: a file replaced in between is read again next time, never
+    // kept stale.
+    std::optional<std::string> bytes;
+    try {
+      bytes = LitFichier(path_);
+    } catch (const IoError&) {
+    }
+    hive_ = bytes ? ParseHive(*bytes, root_) : Hive();
+    id_ = now;
     valid_ = true;
     return hive_;
   }
@@ -166,12 +148,8 @@ class HiveFile {
   // Under the lock a hive that cannot be read is an error: writing over it
   // would lose what it holds.
   Hive LoadLocked() {
-    std::string bytes;
-    FileId id;
-    int err = ReadWholeFile(path_, bytes, id);
-    if (err == ENOENT) return Hive();
-    if (err != 0) throw IoError(SystemErrorMessage("Cannot read", path_, err));
-    return ParseHive(bytes, root_);
+    std::optional<std::string> bytes = LitFichier(path_);
+    return bytes ? ParseHive(*bytes, root_) : Hive();
   }
 
   void Store(Hive hive) {

@@ -16,9 +16,9 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <cerrno>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "platform/encoding.h"
 #include "platform/errors.h"
@@ -37,12 +37,9 @@ QString Q(const char* texte) { return QString::fromUtf8(texte); }
 
 std::string LitOctets(const std::string& nom) {
   std::string systeme = NomSysteme(nom);
-  errno = 0;
-  std::ifstream in(systeme, std::ios::binary);
-  if (!in) throw IoError(SystemErrorMessage("Cannot read", systeme, errno != 0 ? errno : EIO));
-  std::string octets{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw IoError(SystemErrorMessage("Cannot read", systeme, errno != 0 ? errno : EIO));
-  return octets;
+  std::optional<std::string> octets = LitFichier(systeme);
+  if (!octets) throw IoError(SystemErrorMessage("Cannot read", systeme, ENOENT));
+  return std::move(*octets);
 }
 
 // A file's bytes as text, with what is needed to write them back the same:

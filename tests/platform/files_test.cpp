@@ -108,6 +108,26 @@ TEST(RemplaceFichier, FollowsLinksAndKeepsPermissions) {
   EXPECT_THROW(RemplaceFichier(dir.path() + "/no/such/folder/x", "x"), IoError);
 }
 
+TEST(LitFichier, ReadsEveryByteTellsAbsenceAndThrowsOnOtherFailures) {
+  ScopedTempDir dir;
+  std::string grand(200000, 'x');
+  grand[0] = '\0';
+  grand.back() = '\xFF';
+  EXPECT_EQ(LitFichier(dir.Write("grand.bin", grand)), grand);
+  EXPECT_EQ(LitFichier(dir.Write("vide.txt", "")), std::string());
+
+  EXPECT_EQ(LitFichier(dir.path() + "/absent.txt"), std::nullopt);
+  EXPECT_EQ(LitFichier(dir.path() + "/grand.bin/sous.txt"), std::nullopt) << "a path through a file";
+
+  const std::string dossier = dir.MakeDir("dossier");
+  try {
+    LitFichier(dossier);
+    ADD_FAILURE() << "a folder was read";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot read " + dossier + ": ", 0), 0u) << e.what();
+  }
+}
+
 TEST(Encoding, Cp1252RoundTripsThroughUtf8) {
   std::string cp1252 = "caf\xE9 \x80 \x9C\xFF";
   std::string utf8 = Cp1252ToUtf8(cp1252);
