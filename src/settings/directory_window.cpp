@@ -186,11 +186,13 @@ TfRepertoire::TfRepertoire(QWidget* parent) : QDialog(parent) {
   cadre->addWidget(Panel2, 1);
   cadre->addWidget(Panel1);
 
+  montages_ = PointsDeMontage();
   OuvreDossier(QDir::currentPath());
 }
 
 bool TfRepertoire::Execute(const QString& titre, std::string& R) {
   setWindowTitle(titre);
+  montages_ = PointsDeMontage();
   Occupe = true;
   if (!R.empty()) {
     // The name may come from a Windows setting: found whatever its case.
@@ -248,7 +250,7 @@ QString TfRepertoire::DossierSurligne() const {
 
 void TfRepertoire::MiseAJour() {
   const QString chemin = DossierSurligne();
-  Drive->setText(PointDeMontage(chemin, PointsDeMontage()));
+  Drive->setText(PointDeMontage(chemin, montages_));
   const QFontMetrics mesure(Repert->font());
   Repert->setText(RaccourcitChemin(
       chemin, [&](const QString& t) { return mesure.horizontalAdvance(t); }, Panel3->contentsRect().width()));
@@ -264,7 +266,7 @@ void TfRepertoire::DriveChange() {
   bool ouvert = false;
   if (texte.startsWith(QLatin1Char('/'))) {
     const QString cible = QDir::cleanPath(texte);
-    if (QFileInfo(cible).isDir()) ouvert = OuvreDossier(PointDeMontage(cible, PointsDeMontage()));
+    if (QFileInfo(cible).isDir()) ouvert = OuvreDossier(PointDeMontage(cible, montages_));
   }
   if (!ouvert) OuvreDossier(avant);
   MiseAJour();

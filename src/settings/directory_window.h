@@ -62,6 +62,9 @@ class TfRepertoire : public QDialog {
 
   QWidget* Panel3 = nullptr;
   QString dossier_;  // the folder the list has opened (system path)
+  // The system's mount points, read when the window is made and each time
+  // it opens rather than at every move in the list.
+  QStringList montages_;
 };
 
 // chemin as it fits in largeurMax pixels, largeur measuring a text: unchanged
