@@ -180,8 +180,11 @@ TfEditeur::TfEditeur(QWidget* proprietaire) : QMainWindow(proprietaire, Qt::Wind
   connect(Selectall1, &QAction::triggered, Source, &QPlainTextEdit::selectAll);
   connect(Edit1, &QMenu::aboutToShow, this, &TfEditeur::Edit1Click);
   // The shortcuts work with the menu closed: its states follow the selection
-  // too, or Ctrl+D would keep the state of the last time the menu opened.
-  connect(Source, &QPlainTextEdit::selectionChanged, this, &TfEditeur::Edit1Click);
+  // and the clipboard too, or Ctrl+D would keep the state of the last time
+  // the menu opened. Only their changes are followed: asking the clipboard
+  // at every step of a mouse drag is a round trip to the X server each time.
+  connect(Source, &QPlainTextEdit::copyAvailable, this, &TfEditeur::SuitSelection);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfEditeur::SuitPressePapiers);
 
   Reveniraudiagramme1 = menuBar()->addAction(Q("Back to diagram"));
   connect(Reveniraudiagramme1, &QAction::triggered, this, &TfEditeur::Retour1Click);
@@ -259,12 +262,19 @@ void TfEditeur::Printersetup1Click() {
 }
 
 void TfEditeur::Edit1Click() {
-  const QMimeData* donnees = QApplication::clipboard()->mimeData();
-  Paste1->setEnabled(donnees != nullptr && donnees->hasText());
-  const bool selection = Source->textCursor().hasSelection();
+  SuitPressePapiers();
+  SuitSelection(Source->textCursor().hasSelection());
+}
+
+void TfEditeur::SuitSelection(bool selection) {
   Cut1->setEnabled(selection);
   Copy1->setEnabled(selection);
   Delete1->setEnabled(selection);
+}
+
+void TfEditeur::SuitPressePapiers() {
+  const QMimeData* donnees = QApplication::clipboard()->mimeData();
+  Paste1->setEnabled(donnees != nullptr && donnees->hasText());
 }
 
 void TfEditeur::Retour1Click() {

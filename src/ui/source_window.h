@@ -78,6 +78,10 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
  private:
   // Runs a command; a failure is shown, and false returned.
   bool Execute(const std::function<void()>& commande);
+  // The Edit menu's states: Cut, Copy and Delete follow the selection,
+  // Paste the clipboard.
+  void SuitSelection(bool selection);
+  void SuitPressePapiers();
 
   // How the file's bytes were read, so that Save writes them back alike.
   bool EncodageUtf8 = true;  // else Windows-1252

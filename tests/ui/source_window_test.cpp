@@ -326,6 +326,27 @@ TEST_F(SourceWindowTest, TheEditMenuFollowsTheSelectionAndTheClipboard) {
   QApplication::clipboard()->clear();
 }
 
+TEST_F(SourceWindowTest, TheEditMenuFollowsChangesWithTheMenuClosed) {
+  TfEditeur* w = Ouvre(*A);
+  ASSERT_NE(w, nullptr);
+  QApplication::clipboard()->clear();
+  Q_EMIT w->Edit1->aboutToShow();
+  ASSERT_FALSE(w->Paste1->isEnabled());
+
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  EXPECT_TRUE(w->Paste1->isEnabled());
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(w->Paste1->isEnabled());
+
+  QTextCursor curseur = w->Source->textCursor();
+  curseur.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
+  w->Source->setTextCursor(curseur);
+  for (QAction* a : {w->Cut1, w->Copy1, w->Delete1}) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+  curseur.clearSelection();
+  w->Source->setTextCursor(curseur);
+  for (QAction* a : {w->Cut1, w->Copy1, w->Delete1}) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
 TEST_F(SourceWindowTest, PrintsTheTextUnderTheFilesNameAndReportsAPrinterThatCannotStart) {
   TfEditeur* w = Ouvre(*A);
   ASSERT_NE(w, nullptr);
