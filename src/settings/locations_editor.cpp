@@ -162,7 +162,6 @@ TfLocalisations::~TfLocalisations() {
 }
 
 void TfLocalisations::MiseEnPage() {
-  DrawGrid->setColumnWidth(kColonneBase, DrawGrid->columnWidth(kColonneActive));
   const int n = Parametres().NbLocalisations;
   const int ligne = DrawGrid->currentRow();
   const int colonne = std::max(DrawGrid->currentColumn(), 0);
@@ -172,9 +171,14 @@ void TfLocalisations::MiseEnPage() {
   }
   // The selection keeps its row number, whichever location now stands there.
   if (n > 0) DrawGrid->setCurrentCell(std::clamp(ligne, 0, n - 1), colonne);
-  AjusteColonneChemin();
+  AjusteColonnes();
   DrawGrid->viewport()->update();
   DrawGrid->setFocus();
+}
+
+void TfLocalisations::AjusteColonnes() {
+  DrawGrid->setColumnWidth(kColonneBase, DrawGrid->columnWidth(kColonneActive));
+  AjusteColonneChemin();
 }
 
 void TfLocalisations::AjusteColonneChemin() {
@@ -281,7 +285,8 @@ void TfLocalisations::showEvent(QShowEvent* e) {
 
 void TfLocalisations::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  MiseEnPage();
+  // The cells and the focus stay as they are: only the widths follow.
+  AjusteColonnes();
 }
 
 bool TfLocalisations::eventFilter(QObject* objet, QEvent* e) {

@@ -60,6 +60,8 @@ class TfLocalisations : public QDialog {
  private:
   // Writes cell (ligne, colonne) from location ligne.
   void RemplitCellule(int ligne, int colonne);
+  // The Basic column as wide as the Active one, and the path column.
+  void AjusteColonnes();
   // Gives the path column what the client width leaves to it.
   void AjusteColonneChemin();
 };

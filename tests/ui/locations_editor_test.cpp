@@ -123,6 +123,23 @@ TEST_F(LocationsEditorTest, ThePathColumnTakesTheRestOfTheWidthAndTheColourIsIns
   f_.hide();
 }
 
+TEST_F(LocationsEditorTest, AResizeWidensThePathColumnAndLeavesTheFocusAndSelection) {
+  f_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f_));
+  QTableWidget& g = *f_.DrawGrid;
+  g.setCurrentCell(2, 1);
+  f_.bEditer->setFocus();
+  const int avant = g.columnWidth(0);
+  f_.resize(f_.width() + 120, f_.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g.columnWidth(0), avant + 120);
+  EXPECT_EQ(g.columnWidth(0), g.viewport()->width() - g.columnWidth(1) - g.columnWidth(2) - g.columnWidth(3) - 5);
+  EXPECT_EQ(f_.focusWidget(), f_.bEditer);
+  EXPECT_EQ(g.currentRow(), 2);
+  EXPECT_EQ(g.currentColumn(), 1);
+  f_.hide();
+}
+
 TEST_F(LocationsEditorTest, InsertPutsTheChosenFolderBeforeTheSelectedRow) {
   dir_.MakeDir("n1");
   dir_.MakeDir("n2");
