@@ -26,6 +26,17 @@
 
 using namespace quillmap;
 
+namespace {
+
+// Frees a window and forgets its global reference.
+template <typename T>
+void Libere(std::unique_ptr<T>& fenetre, T*& reference) {
+  fenetre.reset();
+  reference = nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   AssureDossierExecution();
   QApplication app(argc, argv);
@@ -73,20 +84,13 @@ int main(int argc, char** argv) {
   // it. The model's band writes its title and mark, the simplification
   // window its options, the diagram window its own two, all through the
   // shared store; the settings record goes last and closes the store.
-  repertoire.reset();
-  fRepertoire = nullptr;
-  liste.reset();
-  fListeFichiers = nullptr;
-  accueil.reset();
-  fAccueil = nullptr;
-  unite.reset();
-  fUnite = nullptr;
-  apropos.reset();
-  fAProposDe = nullptr;
-  localisations.reset();
-  fLocalisations = nullptr;
-  unites.reset();
-  fUnitsdebase = nullptr;
+  Libere(repertoire, fRepertoire);
+  Libere(liste, fListeFichiers);
+  Libere(accueil, fAccueil);
+  Libere(unite, fUnite);
+  Libere(apropos, fAProposDe);
+  Libere(localisations, fLocalisations);
+  Libere(unites, fUnitsdebase);
   try {
     LibereProjet();
     aeration.reset();
