@@ -10,10 +10,17 @@ cycle the way real code does. The standard library units are named but never
 written: the benchmark passes them as basic units.
 
 The unit table of the project holds exactly --units entries: the program,
-the project's units and the basic units. Everything is drawn from one seeded
-generator, so a seed always gives the same bytes.
+the project's units and the basic units (the first --basic-units of the
+standard library list). A project too small for the eight layers keeps one
+unit per layer, from the types to the forms. Everything is drawn from one
+seeded generator, so a seed always gives the same bytes.
+
+With --in-clauses the program names every unit with its path, as Delphi's
+project files do (`uFoo in 'src\\f12\\uFoo.pas',`): the folders are then found
+through those paths, and args.txt names no folder.
 
 Usage: generate_project.py OUTDIR [--units 1000] [--folders 10] [--seed 1]
+                          [--basic-units 10] [--in-clauses]
 """
 
 import argparse
@@ -114,7 +121,8 @@ CRLF = "\r\n"
 class UnitPlan:
     name: str
     domain: str
-    layer: int
+    layer: int           # place in the order: a unit uses lower layers
+    kind: int            # its role: an index of LAYER_ROLES
     folder: int
     file_name: str
     interface_uses: list = field(default_factory=list)
@@ -123,22 +131,49 @@ class UnitPlan:
 
     @property
     def is_form(self):
-        return self.layer == LAYER_COUNT - 1
+        return self.kind == LAYER_COUNT - 1
+
+    @property
+    def is_frame(self):
+        return self.kind == LAYER_COUNT - 2
+
+    def in_clause_path(self):
+        return f"src\\f{self.folder}\\{self.file_name}"
 
     def path(self, outdir):
         return os.path.join(outdir, "src", f"f{self.folder}", self.file_name)
 
 
-def layer_sizes(total):
+def small_project(total):
+    return total < 4 * LAYER_COUNT
+
+
+def layer_kinds(total):
+    """The role of each layer. A small project keeps one layer per unit at
+    most, its roles spread from the lowest to the forms."""
+    if not small_project(total):
+        return list(range(LAYER_COUNT))
+    layers = min(LAYER_COUNT, total)
+    if layers == 1:
+        return [LAYER_COUNT - 1]
+    return [round(k * (LAYER_COUNT - 1) / (layers - 1)) for k in range(layers)]
+
+
+def layer_sizes(total, layers):
+    if small_project(total):
+        sizes = [total // layers] * layers
+        for k in range(total % layers):
+            sizes[-1 - k] += 1
+        return sizes
     weight_sum = sum(LAYER_WEIGHTS)
     sizes = [total * w // weight_sum for w in LAYER_WEIGHTS]
     sizes[-1] += total - sum(sizes)
     return sizes
 
 
-def make_unit_name(rng, layer, domain, taken):
-    role = rng.choice(LAYER_ROLES[layer])
-    prefix = rng.choice(LAYER_NAME_PREFIXES[layer])
+def make_unit_name(rng, kind, domain, taken):
+    role = rng.choice(LAYER_ROLES[kind])
+    prefix = rng.choice(LAYER_NAME_PREFIXES[kind])
     others = [d for d in DOMAINS if d != domain]
     for attempt in range(100):
         middle = domain if attempt == 0 else domain + rng.choice(others)
@@ -154,16 +189,35 @@ def plan_units(rng, count, folders):
     domain_folder = {d: rng.randrange(folders) for d in DOMAINS}
     taken = {b.upper() for b in BASIC_UNITS} | {PROGRAM_NAME.upper()}
     units = []
-    for layer, size in enumerate(layer_sizes(count)):
+    kinds = layer_kinds(count)
+    for layer, size in enumerate(layer_sizes(count, len(kinds))):
         for _ in range(size):
             domain = rng.choice(DOMAINS)
             folder = (domain_folder[domain] if rng.random() < 0.8
                       else rng.randrange(folders))
-            name = make_unit_name(rng, layer, domain, taken)
+            name = make_unit_name(rng, kinds[layer], domain, taken)
             # A few files were saved with a lower-case name on disk.
             file_name = (name.lower() if rng.random() < 0.03 else name) + ".pas"
-            units.append(UnitPlan(name, domain, layer, folder, file_name))
+            units.append(UnitPlan(name, domain, layer, kinds[layer], folder, file_name))
+    fill_empty_folders(units, folders)
     return units
+
+
+def fill_empty_folders(units, folders):
+    """With many folders for few domains some would stay empty: each gets
+    the last unit of the fullest folder, so that every folder holds units.
+    No draw: a project whose folders are all used keeps its plan."""
+    count = [0] * folders
+    for unit in units:
+        count[unit.folder] += 1
+    for empty in range(folders):
+        if count[empty] or len(units) < folders:
+            continue
+        fullest = max(range(folders), key=lambda k: count[k])
+        moved = [u for u in units if u.folder == fullest][-1]
+        moved.folder = empty
+        count[fullest] -= 1
+        count[empty] += 1
 
 
 def pick_lower_units(rng, unit, by_layer, count, exclude):
@@ -183,30 +237,33 @@ def pick_lower_units(rng, unit, by_layer, count, exclude):
     return chosen
 
 
-def basic_uses(rng, layer):
-    names = LAYER_BASIC_USES[layer]
-    if layer == LAYER_COUNT - 1:
-        return list(names)
-    return [n for i, n in enumerate(names) if i == 0 or rng.random() < 0.6]
+def basic_uses(rng, kind, basics):
+    """Only the project's basic units: any other name would be a unit of
+    the table that no file holds."""
+    names = LAYER_BASIC_USES[kind]
+    if kind == LAYER_COUNT - 1:
+        return [n for n in names if n in basics]
+    return [n for i, n in enumerate(names)
+            if (i == 0 or rng.random() < 0.6) and n in basics]
 
 
-def plan_dependencies(rng, units, by_layer):
+def plan_dependencies(rng, units, by_layer, basics):
     for unit in units:
-        unit.interface_uses = basic_uses(rng, unit.layer)
+        unit.interface_uses = basic_uses(rng, unit.kind, basics)
         if unit.layer > 0:
             unit.interface_uses += pick_lower_units(
                 rng, unit, by_layer, rng.randint(1, 6), unit.interface_uses)
         if rng.random() < 0.7:
-            unit.implementation_uses = implementation_basics(rng, unit)
+            unit.implementation_uses = implementation_basics(rng, unit, basics)
             if unit.layer > 0:
                 taken = unit.interface_uses + unit.implementation_uses
                 unit.implementation_uses += pick_lower_units(
                     rng, unit, by_layer, rng.randint(0, 5), taken)
 
 
-def implementation_basics(rng, unit):
+def implementation_basics(rng, unit, basics):
     candidates = [b for b in ("SysUtils", "Variants", "Windows", "Dialogs")
-                  if b not in unit.interface_uses]
+                  if b not in unit.interface_uses and b in basics]
     return [b for b in candidates if rng.random() < 0.4]
 
 
@@ -217,9 +274,11 @@ def add_implementation_use(unit, name):
         unit.implementation_uses.append(name)
 
 
-def add_cycles(rng, units, by_name, count):
+def add_cycles(rng, units, by_name, count, layers):
     """A unit B used by A's interface uses A back from its implementation."""
-    candidates = [u for u in units if 0 < u.layer < LAYER_COUNT - 1]
+    candidates = [u for u in units if 0 < u.layer < layers - 1]
+    if not candidates:
+        return
     added = 0
     while added < count:
         a = rng.choice(candidates)
@@ -237,18 +296,18 @@ def make_all_reachable(rng, units, by_layer, by_name):
         for name in unit.interface_uses + (unit.implementation_uses or []):
             if name in by_name and by_name[name].layer < unit.layer:
                 used.add(name)
-    for layer in range(LAYER_COUNT - 2, -1, -1):
+    for layer in range(len(by_layer) - 2, -1, -1):
         for unit in by_layer[layer]:
             if unit.name not in used:
                 add_implementation_use(rng.choice(by_layer[layer + 1]), unit.name)
 
 
-def complete_implementation_clauses(units, by_layer):
+def complete_implementation_clauses(units, by_layer, basics):
     """A clause that came out empty still names something, as no one writes
     an empty one: a basic unit the interface lacks, else a lower unit."""
     for unit in units:
         if unit.implementation_uses == []:
-            spare = [b for b in BASIC_UNITS if b not in unit.interface_uses]
+            spare = [b for b in basics if b not in unit.interface_uses]
             unit.implementation_uses.append(spare[0] if spare else
                                             by_layer[unit.layer - 1][0].name)
 
@@ -260,18 +319,26 @@ def plan_sizes(rng, units):
         unit.target_size = int(min(80000, max(3000, size)))
 
 
-def plan_project(args):
+def basic_units(args):
+    if not 1 <= args.basic_units <= len(BASIC_UNITS):
+        sys.exit(f"--basic-units must be between 1 and {len(BASIC_UNITS)}")
+    return BASIC_UNITS[:args.basic_units]
+
+
+def plan_project(args, basics):
     rng = random.Random(args.seed)
-    count = args.units - 1 - len(BASIC_UNITS)
-    if count < 4 * LAYER_COUNT:
-        sys.exit(f"--units must be at least {4 * LAYER_COUNT + 1 + len(BASIC_UNITS)}")
+    count = args.units - 1 - len(basics)
+    if count < 1:
+        sys.exit(f"--units must be at least {2 + len(basics)} "
+                 f"with {len(basics)} basic units")
     units = plan_units(rng, count, args.folders)
-    by_layer = [[u for u in units if u.layer == k] for k in range(LAYER_COUNT)]
+    layers = 1 + max(u.layer for u in units)
+    by_layer = [[u for u in units if u.layer == k] for k in range(layers)]
     by_name = {u.name: u for u in units}
-    plan_dependencies(rng, units, by_layer)
-    add_cycles(rng, units, by_name, max(2, count // 100))
+    plan_dependencies(rng, units, by_layer, basics)
+    add_cycles(rng, units, by_name, max(2, count // 100), layers)
     make_all_reachable(rng, units, by_layer, by_name)
-    complete_implementation_clauses(units, by_layer)
+    complete_implementation_clauses(units, by_layer, basics)
     plan_sizes(rng, units)
     return units, by_layer
 
@@ -309,7 +376,7 @@ def write_header_comment(out, unit):
     rng = out.rng
     style = rng.randrange(3)
     body = [f"Unit {unit.name}: {unit.domain.lower()} "
-            f"{LAYER_ROLES[unit.layer][0].lower()} of the application.",
+            f"{LAYER_ROLES[unit.kind][0].lower()} of the application.",
             f"Copyright (c) {rng.randint(1998, 2012)} The Office Software Team.",
             out.words(6, 14)]
     if style == 0:
@@ -537,7 +604,7 @@ def write_constants(out, unit):
 
 def write_class(out, unit, methods):
     rng = out.rng
-    ancestor = "TForm" if unit.is_form else ("TFrame" if unit.layer == LAYER_COUNT - 2
+    ancestor = "TForm" if unit.is_form else ("TFrame" if unit.is_frame
                                              else "TComponent")
     out.add(f"  {class_name(unit)} = class({ancestor})")
     if unit.is_form:
@@ -585,7 +652,7 @@ def write_implementation(out, unit, routines):
     out.add()
     if unit.implementation_uses:
         write_uses(out, unit.implementation_uses)
-    if unit.is_form or unit.layer == LAYER_COUNT - 2:
+    if unit.is_form or unit.is_frame:
         out.add("{$R *.dfm}")
         out.add()
     if rng.random() < 0.4:
@@ -626,13 +693,30 @@ def unit_text(seed, unit, exports):
     return out.text()
 
 
-def program_text(by_layer):
+def program_uses(units, by_layer, in_clauses):
+    """The top layer, which reaches every unit; or, as Delphi keeps its
+    project files, every unit with its path, a form or a frame followed by
+    the name of its designer object."""
+    if not in_clauses:
+        return [f"  {u.name}," for u in by_layer[-1]]
+    lines = []
+    for u in units:
+        designer = (f" {{{u.name}}}" if u.is_form else
+                    f" {{{u.name}: TFrame}}" if u.is_frame else "")
+        lines.append(f"  {u.name} in '{u.in_clause_path()}'{designer},")
+    return lines
+
+
+def program_text(units, by_layer, basics, in_clauses):
     forms = by_layer[-1]
     lines = [f"program {PROGRAM_NAME};", "",
              "{ The office suite: customers, orders, stock, accounts and reports. }",
-             "", "uses", "  Forms,"]
-    lines += [f"  {u.name}," for u in forms]
-    lines[-1] = lines[-1][:-1] + ";"
+             "", "uses"]
+    if "Forms" in basics:
+        lines.append("  Forms,")
+    lines += program_uses(units, by_layer, in_clauses)
+    last = lines[-1]
+    lines[-1] = last[:last.rindex(",")] + ";"
     lines += ["", "{$R *.res}", "", "begin", "  Application.Initialize;",
               "  Application.Title := 'Office Suite';"]
     lines += [f"  Application.CreateForm({class_name(u)}, {u.name});" for u in forms[:5]]
@@ -650,11 +734,13 @@ def write_file(path, text):
     return len(data)
 
 
-def write_args(outdir, folders):
+def write_args(outdir, folders, basics, in_clauses):
+    """The command line's locations and basic units; the folders named by
+    in clauses are found by the program itself."""
     args = []
-    for k in range(folders):
+    for k in range(0 if in_clauses else folders):
         args += ["-L", os.path.abspath(os.path.join(outdir, "src", f"f{k}"))]
-    for name in BASIC_UNITS:
+    for name in basics:
         args += ["-B", name]
     with open(os.path.join(outdir, "args.txt"), "w") as f:
         f.write("\n".join(args) + "\n")
@@ -667,25 +753,34 @@ def parse_args():
                         help="entries of the unit table: program, units and basic units")
     parser.add_argument("--folders", type=int, default=10)
     parser.add_argument("--seed", type=int, default=1)
-    return parser.parse_args()
+    parser.add_argument("--basic-units", type=int, default=len(BASIC_UNITS),
+                        help="how many of the standard library units the project uses")
+    parser.add_argument("--in-clauses", action="store_true",
+                        help="the program names every unit with its path")
+    args = parser.parse_args()
+    if args.folders < 1:
+        sys.exit("--folders must be at least 1")
+    return args
 
 
 def main():
     args = parse_args()
-    units, by_layer = plan_project(args)
+    basics = basic_units(args)
+    units, by_layer = plan_project(args, basics)
     exports = {u.name: exported_routines(args.seed, u) for u in units}
     program = os.path.join(args.outdir, PROGRAM_NAME + ".dpr")
-    total = write_file(program, program_text(by_layer))
+    total = write_file(program, program_text(units, by_layer, basics, args.in_clauses))
     sizes = [write_file(u.path(args.outdir), unit_text(args.seed, u, exports))
              for u in units]
     total += sum(sizes)
-    write_args(args.outdir, args.folders)
+    write_args(args.outdir, args.folders, basics, args.in_clauses)
     with_clause = sum(1 for u in units if u.implementation_uses)
+    folders_used = len({u.folder for u in units})
     sizes.sort()
     print(f"{len(units) + 1} files ({PROGRAM_NAME}.dpr and {len(units)} units in "
-          f"{args.folders} folders), {total} bytes")
-    print(f"unit table: {len(units) + 1 + len(BASIC_UNITS)} entries "
-          f"(program, {len(units)} units, {len(BASIC_UNITS)} basic units)")
+          f"{folders_used} folders), {total} bytes")
+    print(f"unit table: {len(units) + 1 + len(basics)} entries "
+          f"(program, {len(units)} units, {len(basics)} basic units)")
     print(f"unit sizes: min {sizes[0]}, median {sizes[len(sizes) // 2]}, "
           f"max {sizes[-1]} bytes; {100 * with_clause // len(units)} % with an "
           f"implementation clause")
