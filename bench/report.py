@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""The report of bench/run: a table for the start-up, then one per project,
+each figure against its goal, read from the measurements bench/run left in
+WORK.
+
+Usage: report.py [--baseline LABEL] WORK PROJECT...
+
+With --baseline, a "Before" column shows the baseline's figure next to the
+current one wherever the baseline measured it. Goals come from the
+environment (GOAL_*) and the system calls counted as touching files from
+FS_CALLS, as bench/run sets them. Fails when a measurement is missing or
+cannot be read: a figure is never reported empty.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+BUILDS = ("now", "before")
+
+
+def fail(message):
+    sys.exit(f"bench/report.py: {message}")
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError as e:
+        fail(f"cannot read {path}: {e.strerror}")
+
+
+def read_json(path):
+    try:
+        return json.loads(read_text(path))
+    except json.JSONDecodeError as e:
+        fail(f"{path} is not JSON: {e}")
+
+
+def goal(name):
+    value = os.environ.get(name)
+    if value is None:
+        fail(f"no goal {name} in the environment")
+    return float(value)
+
+
+def verdict(ok):
+    return "PASS" if ok else "MISS"
+
+
+def suffix(build):
+    return "" if build == "now" else f" ({build})"
+
+
+def milliseconds(seconds):
+    value = seconds * 1e3
+    return f"{value:.3f}" if value < 10 else f"{value:.1f}"
+
+
+def ms(seconds):
+    return milliseconds(seconds) + " ms"
+
+
+def ratio_text(value):
+    return f"{value:.2f}x"
+
+
+# --- Rows and tables --------------------------------------------------------
+
+class Row:
+    """One figure: its value for each build (None where a build has none),
+    its goal and, for the current build, the result."""
+
+    def __init__(self, figure, values, goal_text="", passes=None):
+        self.figure = figure
+        self.values = values
+        self.goal_text = goal_text
+        self.passes = passes
+
+    def cells(self, with_before):
+        cells = [self.figure, self.values.get("now") or ""]
+        if with_before:
+            cells.append(self.values.get("before") or "")
+        result = "" if self.passes is None else verdict(self.passes)
+        return cells + [self.goal_text, result]
+
+
+def per_build(function, builds):
+    """{build: function(build)} for the builds it gives a value for."""
+    values = {}
+    for build in builds:
+        value = function(build)
+        if value is not None:
+            values[build] = value
+    return values
+
+
+def print_table(title, rows, with_before):
+    header = ["Figure", "Measured"] + (["Before"] if with_before else []) + ["Goal", "Result"]
+    lines = [header] + [row.cells(with_before) for row in rows]
+    widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
+    print()
+    print(title)
+    for line in lines:
+        print("  ".join(cell.ljust(w) for cell, w in zip(line, widths)).rstrip())
+
+
+# --- Measurements -----------------------------------------------------------
+
+def hyperfine_results(path):
+    """hyperfine's results by command name."""
+    return {r["command"]: r for r in read_json(path)["results"]}
+
+
+def wall(result):
+    return f"{ms(result['mean'])} ± {milliseconds(result['stddev'] or 0.0)}"
+
+
+def cpu(result):
+    return result["user"] + result["system"]
+
+
+def table_summary(path):
+    table = read_json(path)
+    units = table["units"]
+    return {
+        "entries": len(units),
+        "missing": sum(1 for u in units if u["location"] == -1),
+        "implicit": sum(1 for l in table["locations"] if l.get("implicit")),
+        "restarted": bool(table.get("restarted")),
+    }
+
+
+def system_calls(path):
+    """strace -c -U calls,name: {call: count}, without the total."""
+    calls = {}
+    for line in read_text(path).splitlines():
+        fields = line.split()
+        if len(fields) == 2 and fields[0].isdigit() and fields[1] != "total":
+            calls[fields[1]] = calls.get(fields[1], 0) + int(fields[0])
+    if not calls:
+        fail(f"{path} holds no count of system calls")
+    return calls
+
+
+def figure_line(path, pattern):
+    """The capture of the last line of a program's output matching pattern."""
+    matches = re.findall(pattern, read_text(path), re.MULTILINE)
+    if not matches:
+        fail(f"{path} has no line matching {pattern!r}")
+    return matches[-1]
+
+
+def window_figures(path):
+    number = r"([0-9.]+) ms"
+    return {
+        "list": float(figure_line(path, rf"^list: {number}$")),
+        "window": float(figure_line(path, rf"^window: {number}, .*$")),
+        "full": float(figure_line(path, rf"^window-full: {number}$")),
+        "paint": float(figure_line(path, rf"^paint: {number}$")),
+        "zoom": float(figure_line(path, rf"^paint-zoom-1024: {number}$")),
+    }
+
+
+# --- Tables -----------------------------------------------------------------
+
+def startup_rows(work, builds):
+    results = hyperfine_results(os.path.join(work, "startup.json"))
+    empty = results.get("empty program") or fail("startup.json has no empty program")
+    version = per_build(lambda b: results.get(f"quillmap-cli --version{suffix(b)}"), builds)
+    if "now" not in version:
+        fail("startup.json has no quillmap-cli --version")
+    goal_cpu = goal("GOAL_STARTUP_CPU")
+    cpu_ratio = {b: cpu(r) / cpu(empty) for b, r in version.items()}
+    wall_ratio = {b: r["mean"] / empty["mean"] for b, r in version.items()}
+    return [
+        Row("empty program: wall", {"now": wall(empty)}),
+        Row("empty program: CPU (user + system)", {"now": ms(cpu(empty))}),
+        Row("quillmap-cli --version: wall", {b: wall(r) for b, r in version.items()}),
+        Row("quillmap-cli --version: CPU (user + system)",
+            {b: ms(cpu(r)) for b, r in version.items()}),
+        Row("--version / empty program, wall", {b: ratio_text(v) for b, v in wall_ratio.items()}),
+        Row("--version / empty program, CPU", {b: ratio_text(v) for b, v in cpu_ratio.items()},
+            f"<= {goal_cpu:g}x", cpu_ratio["now"] <= goal_cpu),
+    ]
+
+
+class Project:
+    """What bench/run measured on one generated project."""
+
+    def __init__(self, work, name, builds):
+        self.name = name
+        self.data = os.path.join(work, name)
+        self.builds = builds
+        self.generator = self.generator_options()
+
+    def path(self, file_name):
+        return os.path.join(self.data, file_name)
+
+    def has(self, file_name):
+        return os.path.exists(self.path(file_name))
+
+    def generator_options(self):
+        words = read_text(self.path("generator-args")).split()
+        options = {"--units": 1000, "--folders": 10}
+        for i, word in enumerate(words):
+            if word in options and i + 1 < len(words):
+                options[word] = int(words[i + 1])
+        return {"units": options["--units"], "folders": options["--folders"],
+                "in_clauses": "--in-clauses" in words}
+
+    def title(self):
+        g = self.generator
+        files = int(read_text(self.path("files")))
+        size = int(read_text(self.path("bytes"))) / 1e6
+        how = "named by the program's in clauses" if g["in_clauses"] else "given with -L"
+        folders = f"{g['folders']} folder" + ("s" if g["folders"] > 1 else "")
+        return (f"Project '{self.name}': {g['units']}-entry unit table, {files} files "
+                f"({size:.1f} MB) in {folders} {how}")
+
+    def rows(self):
+        rows = self.table_rows() + self.list_rows()
+        if self.has("lexer.txt"):
+            rows = self.analyser_rows() + rows
+        if self.has("strace-now.txt"):
+            rows += self.system_call_rows()
+        if self.has("diagram.txt"):
+            rows += self.diagram_rows()
+        if self.has("window-now.txt"):
+            rows += self.window_rows()
+        return rows
+
+    def table_rows(self):
+        tables = per_build(lambda b: table_summary(self.path(f"table-{b}.json"))
+                           if self.has(f"table-{b}.json") else None, self.builds)
+        expected = self.generator["units"]
+        now = tables["now"]
+        rows = [Row("unit table",
+                    {b: f"{t['entries']} entries, {t['missing']} not found"
+                     for b, t in tables.items()},
+                    f"{expected} entries, 0 not found",
+                    now["entries"] == expected and now["missing"] == 0)]
+        if self.generator["in_clauses"]:
+            folders = self.generator["folders"]
+            rows.append(Row("locations added from in clauses",
+                            {b: f"{t['implicit']}" + (", restarted" if t["restarted"] else "")
+                             for b, t in tables.items()},
+                            f"{folders}, restarted",
+                            now["implicit"] == folders and now["restarted"]))
+        return rows
+
+    def list_rows(self):
+        results = hyperfine_results(self.path("timing.json"))
+        floor = results.get("floor") or fail(f"{self.name}: no floor in timing.json")
+        lists = per_build(lambda b: results.get(f"list{suffix(b)}"), self.builds)
+        goal_ratio = goal("GOAL_LIST_OVER_FLOOR")
+        ratios = {b: r["mean"] / floor["mean"] for b, r in lists.items()}
+        files = int(read_text(self.path("files")))
+        return [
+            Row("quillmap-cli list", {b: wall(r) for b, r in lists.items()}),
+            Row(f"floor: cat of the {files} files", {"now": wall(floor)}),
+            Row("list / floor", {b: ratio_text(v) for b, v in ratios.items()},
+                f"<= {goal_ratio:g}x", ratios["now"] <= goal_ratio),
+        ]
+
+    def system_call_rows(self):
+        fs_names = set(os.environ.get("FS_CALLS", "").split(","))
+        if not fs_names - {""}:
+            fail("no FS_CALLS in the environment")
+        counts = per_build(lambda b: system_calls(self.path(f"strace-{b}.txt"))
+                           if self.has(f"strace-{b}.txt") else None, self.builds)
+        units = {b: len(read_json(self.path(f"strace-table-{b}.json"))["units"]) for b in counts}
+        fs = {b: sum(n for call, n in c.items() if call in fs_names) / units[b]
+              for b, c in counts.items()}
+        total = {b: sum(c.values()) / units[b] for b, c in counts.items()}
+        goal_fs = goal("GOAL_FS_CALLS_PER_UNIT")
+        rows = [
+            Row("file-system calls per unit",
+                {b: f"{v:.2f} ({round(v * units[b])} / {units[b]})" for b, v in fs.items()},
+                f"<= {goal_fs:g}", fs["now"] <= goal_fs),
+            Row("all system calls per unit",
+                {b: f"{v:.2f} ({round(v * units[b])})" for b, v in total.items()}),
+        ]
+        top = {b: sorted(c.items(), key=lambda item: (-item[1], item[0]))[:5]
+               for b, c in counts.items()}
+        for rank in range(5):
+            figure = "  most frequent, per unit" if rank == 0 else ""
+            rows.append(Row(figure, {b: f"{rank + 1}. {calls[rank][0]} {calls[rank][1] / units[b]:.2f}"
+                                     for b, calls in top.items() if rank < len(calls)}))
+        return rows
+
+    def analyser_rows(self):
+        mbs = float(figure_line(self.path("lexer.txt"), r"^analyser: .*: ([0-9.]+) MB/s$"))
+        goal_mbs = goal("GOAL_ANALYSER_MBS")
+        return [Row("analyser throughput", {"now": f"{mbs:.1f} MB/s"},
+                    f">= {goal_mbs:g} MB/s", mbs >= goal_mbs)]
+
+    def diagram_rows(self):
+        path = self.path("diagram.txt")
+        number = r"([0-9.]+) ms"
+        compose = float(figure_line(path, rf"^compose: {number} \(cold .*$"))
+        cold = float(figure_line(path, rf"^compose: .*\(cold {number}\).*$"))
+        list_ms = hyperfine_results(self.path("timing.json"))["list"]["mean"] * 1e3
+        goal_compose = goal("GOAL_COMPOSE_OVER_LIST")
+
+        def write(kind):
+            line = figure_line(path, rf"^({kind}: .*)$")
+            write_ms = float(figure_line(path, rf"^{kind}: {number}, .*$"))
+            size = line.rsplit(", ", 1)[1]
+            if size.endswith(" bytes"):
+                size = f"{int(size.split()[0]) / 1e6:.1f} MB"
+            return Row(f"write {kind.upper()}", {"now": f"{write_ms:.1f} ms ({size})"})
+
+        return [
+            Row("compose the diagram (warm)", {"now": f"{compose:.1f} ms"}),
+            Row("compose the diagram (cold)", {"now": f"{cold:.1f} ms"}),
+            Row("compose / list", {"now": ratio_text(compose / list_ms)},
+                f"< {goal_compose:g}x", compose / list_ms < goal_compose),
+            Row("compose (cold) / list", {"now": ratio_text(cold / list_ms)}),
+            write("emf"), write("svg"), write("png"),
+        ]
+
+    def window_rows(self):
+        figures = per_build(lambda b: window_figures(self.path(f"window-{b}.txt"))
+                            if self.has(f"window-{b}.txt") else None, self.builds)
+        ratios = {b: f["window"] / f["list"] for b, f in figures.items()}
+        goal_window = goal("GOAL_WINDOW_OVER_LIST")
+
+        def row(figure, key):
+            return Row(figure, {b: f"{f[key]:.1f} ms" for b, f in figures.items()})
+
+        return [
+            row("load under list's hooks", "list"),
+            row("load in the window", "window"),
+            Row("window load / list load", {b: ratio_text(v) for b, v in ratios.items()},
+                f"<= {goal_window:g}x", ratios["now"] <= goal_window),
+            row("window: load, draw, show", "full"),
+            row("paint the view (fitted)", "paint"),
+            row("paint the view (x1024)", "zoom"),
+        ]
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--baseline", help="the baseline's name, for the Before column")
+    parser.add_argument("work")
+    parser.add_argument("projects", nargs="+")
+    return parser.parse_args()
+
+
+def main():
+    args = parse_args()
+    builds = BUILDS if args.baseline else BUILDS[:1]
+    with_before = args.baseline is not None
+    print()
+    print("Report" + (f": Before is {args.baseline}" if with_before else ""))
+    print_table("Start-up", startup_rows(args.work, builds), with_before)
+    for name in args.projects:
+        project = Project(args.work, name, builds)
+        print_table(project.title(), project.rows(), with_before)
+
+
+if __name__ == "__main__":
+    main()
