@@ -1,4 +1,4 @@
-#include "settings/basic_units_window.h"
+#include "ui/basic_units_window.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "settings/simplification_window.h"
+#include "ui/simplification_window.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "settings/directory_window.h"
+#include "ui/directory_window.h"
 
 #include <QDir>
 #include <QFile>

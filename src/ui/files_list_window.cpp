@@ -1,4 +1,4 @@
-#include "settings/files_list_window.h"
+#include "ui/files_list_window.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

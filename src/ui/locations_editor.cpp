@@ -1,4 +1,4 @@
-#include "settings/locations_editor.h"
+#include "ui/locations_editor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "render/qt_canvas.h"
-#include "settings/directory_window.h"
+#include "ui/directory_window.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 #include "ui/app_state.h"
