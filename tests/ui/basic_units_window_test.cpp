@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/project_fixture.h"
-#include "settings/basic_units_window.h"
+#include "ui/basic_units_window.h"
 #include "support/gui_test_support.h"
 #include "ui/qt_text.h"
 

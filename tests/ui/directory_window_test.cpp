@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "settings/directory_window.h"
+#include "ui/directory_window.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "model/project_fixture.h"
-#include "settings/files_list_window.h"
+#include "ui/files_list_window.h"
 #include "settings/locations.h"
 #include "support/gui_test_support.h"
 

@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "platform/encoding.h"
-#include "settings/directory_window.h"
+#include "ui/directory_window.h"
 #include "settings/locations.h"
-#include "settings/locations_editor.h"
+#include "ui/locations_editor.h"
 #include "settings/settings.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"

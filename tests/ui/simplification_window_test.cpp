@@ -8,7 +8,7 @@
 
 #include "settings/settings.h"
 #include "settings/simplification.h"
-#include "settings/simplification_window.h"
+#include "ui/simplification_window.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
 #include "ui/app_state.h"
