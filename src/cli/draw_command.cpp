@@ -1,6 +1,7 @@
 #include "cli/draw_command.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "cli/list_command.h"
 #include "cli/project_json.h"
@@ -10,15 +11,14 @@
 #include "platform/hooks.h"
 #include "platform/metafile.h"
 #include "platform/svg_writer.h"
-#include "render/gui_app.h"
-#include "render/image_writers.h"
 #include "settings/simplification.h"
 
 namespace quillmap {
 
 namespace {
 
-void Ecrit(const TMetafile& mf, FontMetrics& mesure, const CliOptions& options, const std::string& chemin) {
+void Ecrit(const TMetafile& mf, FontMetrics& mesure, const CliOptions& options, const std::string& chemin,
+           RasterOutput* raster) {
   switch (options.format) {
     case CliOptions::Format::Emf: {
       EmfOptions emf;
@@ -29,23 +29,25 @@ void Ecrit(const TMetafile& mf, FontMetrics& mesure, const CliOptions& options, 
     case CliOptions::Format::Svg:
       EcritSvg(mf, mesure, chemin);
       break;
-    case CliOptions::Format::Png: {
-      AssureApplicationGraphique();
-      PngOptions png;
-      png.Width = options.largeur_png;
-      EcritPng(mf, mesure, chemin, png);
+    case CliOptions::Format::Png:
+      raster->EcritPng(mf, mesure, chemin, options.largeur_png);
       break;
-    }
     case CliOptions::Format::Pdf:
-      AssureApplicationGraphique();
-      EcritPdf(mf, mesure, chemin);
+      raster->EcritPdf(mf, mesure, chemin);
       break;
   }
 }
 
 }  // namespace
 
-int ExecuteDessin(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
+bool SortieRaster(const CliOptions& options) {
+  return options.action == CliOptions::Action::Dessin &&
+         (options.format == CliOptions::Format::Png || options.format == CliOptions::Format::Pdf);
+}
+
+int ExecuteDessin(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal,
+                  RasterOutput* raster) {
+  if (SortieRaster(options) && raster == nullptr) throw std::logic_error("draw: no renderer for PNG or PDF");
   // The output is named relative to where the command started; the load
   // moves the current directory to the project's folder.
   const std::string sortie = std::filesystem::absolute(options.sortie).lexically_normal().string();
@@ -57,7 +59,7 @@ int ExecuteDessin(const CliOptions& options, std::ostream& out, std::ostream& er
   TMetafile mf(mesure);
   AfficheEtat("Composing diagram's metafile ...");
   TRect zone = ComposeDiagramme(mf);
-  Ecrit(mf, mesure, options, sortie);
+  Ecrit(mf, mesure, options, sortie, raster);
   AfficheEtat("Ready");
   if (options.json) {
     out << ProjetEnJson(chargement.fichier, chargement.redemarre, zone).dump(2) << '\n';

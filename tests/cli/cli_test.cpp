@@ -31,8 +31,9 @@ std::string Quote(const std::string& s) {
 
 class CliTest : public ::testing::Test {
  protected:
-  Resultat Lance(const std::vector<std::string>& args, const std::string& cwd = ".") {
-    std::string cmd = "cd " + Quote(cwd) + " && " + Quote(QUILLMAP_CLI_PATH);
+  Resultat Lance(const std::vector<std::string>& args, const std::string& cwd = ".",
+                 const std::string& programme = QUILLMAP_CLI_PATH) {
+    std::string cmd = "cd " + Quote(cwd) + " && " + Quote(programme);
     for (const std::string& a : args) cmd += " " + Quote(a);
     std::string out = tmp_.path() + "/stdout", err = tmp_.path() + "/stderr";
     int status = std::system((cmd + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
@@ -245,6 +246,32 @@ TEST_F(CliTest, DrawIntoAMissingFolderFailsCleanly) {
     EXPECT_NE(r.err.find(std::string("nowhere/d.") ), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(tmp_.path() + "/nowhere")) << sortie;
   }
+}
+
+// PNG and PDF are written by quillmap-render, which quillmap-cli runs in its
+// place: found beside it, or in ../libexec/quillmap once installed; without
+// it the user is told what is missing and no file is written.
+TEST_F(CliTest, PngAndPdfNeedTheRenderProgramBesideOrInLibexec) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  const std::string bin = tmp_.path() + "/prefix/bin", libexec = tmp_.path() + "/prefix/libexec/quillmap";
+  fs::create_directories(bin);
+  fs::copy_file(QUILLMAP_CLI_PATH, bin + "/quillmap-cli");
+
+  Resultat seul = Lance(ArgsExemple("d.png"), tmp_.path(), bin + "/quillmap-cli");
+  EXPECT_EQ(seul.code, 1);
+  EXPECT_NE(seul.err.find("PNG and PDF output need quillmap-render"), std::string::npos) << seul.err;
+  EXPECT_NE(seul.err.find(libexec + "/quillmap-render"), std::string::npos) << seul.err;
+  EXPECT_FALSE(fs::exists(tmp_.path() + "/d.png"));
+  EXPECT_EQ(Lance(ArgsExemple("d.svg"), tmp_.path(), bin + "/quillmap-cli").code, 0) << "SVG needs no Qt";
+
+  fs::create_directories(libexec);
+  fs::copy_file(QUILLMAP_RENDER_PATH, libexec + "/quillmap-render");
+  std::vector<std::string> args = ArgsExemple("d.pdf");
+  args.push_back("--json");
+  Resultat installe = Lance(args, tmp_.path(), bin + "/quillmap-cli");
+  ASSERT_EQ(installe.code, 0) << installe.err;
+  EXPECT_EQ(test::ReadFile(tmp_.path() + "/d.pdf").substr(0, 4), "%PDF");
+  EXPECT_EQ(Json::parse(installe.out)["grid"]["nbBase"], 6) << "the render program prints what draw prints";
 }
 
 }  // namespace
