@@ -343,6 +343,16 @@ class Project:
         ]
 
 
+def machine_load(work):
+    """The one-minute load average before and after the measurements: above
+    a few tenths, other programs shared the cores with the figures."""
+    def load(name):
+        path = os.path.join(work, name)
+        return read_text(path).split()[0] if os.path.exists(path) else "?"
+    return (f"{os.cpu_count()} cores; load average {load('loadavg-start')} when the "
+            f"measurements started, {load('loadavg-end')} when they ended")
+
+
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--baseline", help="the baseline's name, for the Before column")
@@ -357,6 +367,7 @@ def main():
     with_before = args.baseline is not None
     print()
     print("Report" + (f": Before is {args.baseline}" if with_before else ""))
+    print(machine_load(args.work))
     print_table("Start-up", startup_rows(args.work, builds), with_before)
     for name in args.projects:
         project = Project(args.work, name, builds)
