@@ -344,13 +344,13 @@ class Project:
 
 
 def machine_load(work):
-    """The one-minute load average before and after the measurements: above
-    a few tenths, other programs shared the cores with the figures."""
-    def load(name):
+    """How busy other programs kept the cores just before and just after the
+    measurements: they shared the cores with the figures."""
+    def busy(name):
         path = os.path.join(work, name)
-        return read_text(path).split()[0] if os.path.exists(path) else "?"
-    return (f"{os.cpu_count()} cores; load average {load('loadavg-start')} when the "
-            f"measurements started, {load('loadavg-end')} when they ended")
+        return read_text(path).strip() + " %" if os.path.exists(path) else "?"
+    return (f"{os.cpu_count()} cores, busy with other work {busy('busy-start')} in the "
+            f"second before the measurements, {busy('busy-end')} in the second after")
 
 
 def parse_args():
