@@ -4,6 +4,7 @@
 
 #include "analysis/lexer.h"
 #include "model/file_array.h"
+#include "model/scan_memo.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -166,33 +167,55 @@ void TFile::Charge() {
 
 void TFile::Scanne() {
   AfficheElement(Nom);
+  // Opened by its full path, so that an error names the file wherever it lies.
+  const std::string chemin = NomSysteme(ExpandeChemin(NomComplet));
+  ScanMemo* memo = ScanMemo::Courant();
+  if (const TLectureSource* lue = memo ? memo->Trouve(chemin) : nullptr) {
+    Rejoue(*lue);
+    return;
+  }
   std::unique_ptr<TAnalyseur> a;
   try {
-    // Opened by its full path, so that an error names the file wherever it lies.
-    a = std::make_unique<TAnalyseur>(NomSysteme(ExpandeChemin(NomComplet)));
+    a = std::make_unique<TAnalyseur>(chemin);
   } catch (const std::bad_alloc&) {
     ErreurAvecChoix("Insufficient memory to create an analyser");
     return;
   }
+  TLectureSource lecture;
+  TLectureSource* trace = memo ? &lecture : nullptr;
   uint8_t c = LitJusqua(*a, lxUnit, lxUses);
   if (c == lxUnit) {
     EstUnite = true;
     LitJusqua(*a, lxInterface);
     c = LitJusqua(*a, lxImplementation, lxUses);
     if (c == lxUses) {
-      AnalyseUses(*a, *ListeInterface);
+      AnalyseUses(*a, *ListeInterface, trace);
       LitJusqua(*a, lxImplementation);
     }
-    if (LitJusqua(*a, lxUses) == lxUses) AnalyseUses(*a, *ListeImplementation);
+    if (LitJusqua(*a, lxUses) == lxUses) AnalyseUses(*a, *ListeImplementation, trace);
   } else if (c == lxUses) {
     EstUnite = false;
-    AnalyseUses(*a, *ListeImplementation);
+    AnalyseUses(*a, *ListeImplementation, trace);
   } else {
     EstUnite = false;
   }
+  if (memo) {
+    lecture.EstUnite = EstUnite;
+    memo->Garde(chemin, std::move(lecture));
+  }
 }
 
-void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste) {
+// The same calls to the project table, in the same order, as the scan that
+// recorded them made: the table grows exactly as if the file were read.
+void TFile::Rejoue(const TLectureSource& lue) {
+  EstUnite = lue.EstUnite;
+  for (const TEntreeUses& e : lue.Entrees) {
+    ProcessMessages();
+    (e.Interface ? *ListeInterface : *ListeImplementation).Ajoute(Fichiers->GetFile(e.Nom, e.Chemin));
+  }
+}
+
+void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste, TLectureSource* trace) {
   uint8_t precedent = lxUses;
   std::string collecte;
   do {
@@ -226,6 +249,7 @@ void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste) {
         collecte.erase(0, 1);
         if (!collecte.empty()) collecte.pop_back();
       }
+      if (trace) trace->Entrees.push_back({&liste == ListeInterface.get(), nom, collecte});
       liste.Ajoute(Fichiers->GetFile(nom, collecte));
       collecte.clear();
     } else if (EstSeparateur(c) || c == lxChaine || c == lxIn) {

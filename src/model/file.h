@@ -22,6 +22,7 @@ class TAnalyseur;
 class TCanvas;
 class TFileArray;
 class TFile;
+struct TLectureSource;
 
 // What the model knows of a unit's source window (the desktop program's
 // TfEditeur): a unit brings its window forward, and tells it when the unit
@@ -75,7 +76,8 @@ class TFile {
   void Charge();
   // Reads one uses clause, the analyser standing just after "USES", up to and
   // including its ";" or to the end of the text, appending each unit to liste.
-  void AnalyseUses(TAnalyseur& analyseur, TFileArray& liste);
+  // trace, when given, receives each entry as it is met.
+  void AnalyseUses(TAnalyseur& analyseur, TFileArray& liste, TLectureSource* trace = nullptr);
   // 1 + the highest level among both lists (1 when both are empty).
   void UpdateNiveau();
 
@@ -98,7 +100,10 @@ class TFile {
 
  private:
   void Resous(const std::string& chemin);
+  // Reads the source's uses clauses, or takes them from the load's scan memo
+  // (scan_memo.h) when this load has already read that file.
   void Scanne();
+  void Rejoue(const TLectureSource& lue);
 };
 
 class TUBase : public TFile {

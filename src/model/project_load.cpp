@@ -2,6 +2,7 @@
 
 #include "model/file.h"
 #include "model/file_array.h"
+#include "model/scan_memo.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -35,6 +36,10 @@ void PrepareRacine(const NomsDeFichier& n) {
 bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation) {
   NomsDeFichier n = DecomposeNom(F);
   ChangeRepertoireCourant(n.Dossier);
+  // One view of the folders and one reading of each source for the whole
+  // load, its restart included.
+  FileSystemSnapshot instantane;
+  ScanMemo lectures;
   AfficheEtat("Initializing diagram ...");
   PrepareRacine(n);
   if (preparation) preparation();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -72,13 +73,19 @@ class CacheRepertoires {
  public:
   // The listing of dir_os, or nullptr when it cannot be listed.
   const Listing* Listage(const std::string& dir_os) {
+    if (instantanes_ > 0) {
+      auto it = cache_.find(dir_os);
+      if (it != cache_.end()) return it->second ? &*it->second : nullptr;
+      std::optional<Listing>& l = cache_[dir_os];
+      l = Liste(dir_os);
+      return l ? &*l : nullptr;
+    }
     struct stat st;
     if (stat(dir_os.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = cache_.find(dir_os);
-    if (it != cache_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-        it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
-      return &it->second;
+    if (it != cache_.end() && it->second && it->second->dev == st.st_dev && it->second->ino == st.st_ino &&
+        it->second->mtime.tv_sec == st.st_mtim.tv_sec && it->second->mtime.tv_nsec == st.st_mtim.tv_nsec) {
+      return &*it->second;
     }
     if (cache_.size() > 4096) cache_.clear();
     Listing l;
@@ -86,11 +93,48 @@ class CacheRepertoires {
     l.ino = st.st_ino;
     l.mtime = st.st_mtim;
     if (!Lit(dir_os, l)) return nullptr;
-    return &(cache_[dir_os] = std::move(l));
+    return &*(cache_[dir_os] = std::move(l));
+  }
+
+  // A snapshot starts from nothing, so that it sees every change made
+  // before it; inside it, a folder that cannot be listed stays so.
+  void Ouvre() {
+    if (instantanes_++ == 0) {
+      cache_.clear();
+      cwd_.reset();
+    }
+  }
+  void Ferme() {
+    if (--instantanes_ == 0) {
+      // Listings taken without a stat carry no date to check later.
+      cache_.clear();
+      cwd_.reset();
+    }
+  }
+
+  // The current directory, read once per snapshot.
+  const std::string* RepertoireCourant() const { return instantanes_ > 0 && cwd_ ? &*cwd_ : nullptr; }
+  void RetientRepertoireCourant(const std::string& cwd) {
+    if (instantanes_ > 0) cwd_ = cwd;
+  }
+  // Relative folder names now mean other folders.
+  void RepertoireChange() {
+    cwd_.reset();
+    if (instantanes_ > 0) cache_.clear();
   }
 
  private:
-  std::unordered_map<std::string, Listing> cache_;
+  // A listing without its folder's date, for a snapshot; nullopt when the
+  // folder cannot be listed.
+  static std::optional<Listing> Liste(const std::string& dir_os) {
+    Listing l;
+    if (!Lit(dir_os, l)) return std::nullopt;
+    return l;
+  }
+
+  std::unordered_map<std::string, std::optional<Listing>> cache_;
+  int instantanes_ = 0;
+  std::optional<std::string> cwd_;
 };
 
 CacheRepertoires& Cache() {
@@ -198,16 +242,25 @@ std::string DossierDe(std::string_view chemin) {
 std::string NomSysteme(std::string_view nom) { return Cp1252ToUtf8(SeparateursUnix(nom)); }
 
 std::string RepertoireCourant() {
+  if (const std::string* cwd = Cache().RepertoireCourant()) return *cwd;
   std::string buf(PATH_MAX, '\0');
   while (!getcwd(buf.data(), buf.size())) {
     if (errno != ERANGE) return "/";
     buf.resize(buf.size() * 2);
   }
   buf.resize(std::char_traits<char>::length(buf.c_str()));
-  return Utf8ToCp1252(buf);
+  std::string cwd = Utf8ToCp1252(buf);
+  Cache().RetientRepertoireCourant(cwd);
+  return cwd;
 }
 
-bool ChangeRepertoireCourant(const std::string& dir) { return chdir(NomSysteme(dir).c_str()) == 0; }
+bool ChangeRepertoireCourant(const std::string& dir) {
+  Cache().RepertoireChange();
+  return chdir(NomSysteme(dir).c_str()) == 0;
+}
+
+FileSystemSnapshot::FileSystemSnapshot() { Cache().Ouvre(); }
+FileSystemSnapshot::~FileSystemSnapshot() { Cache().Ferme(); }
 
 std::string ExpandeChemin(std::string_view nom) {
   std::string complet = EstAbsolu(nom) ? std::string(nom) : RepertoireCourant() + "/" + std::string(nom);

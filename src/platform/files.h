@@ -30,8 +30,26 @@ std::string ExpandeChemin(std::string_view nom);
 
 // The process's current directory (a model name).
 std::string RepertoireCourant();
-// Makes dir the current directory; false when that fails.
+// Makes dir the current directory; false when that fails. The one way the
+// program changes it (see FileSystemSnapshot).
 bool ChangeRepertoireCourant(const std::string& dir);
+
+// While a FileSystemSnapshot lives, the lookups here take the file system as
+// it stood when each folder was first asked for: a folder is listed once, at
+// its first lookup, and never checked again, and the current directory is
+// read once. A load runs under one, so that trying a name in a hundred
+// locations costs no system call, while each load still sees every file
+// created, removed or renamed before it started. Outside a snapshot every
+// lookup checks its folder for a change. Snapshots may nest (the outermost
+// counts); the current directory must change only through
+// ChangeRepertoireCourant meanwhile. One thread, as the whole program.
+class FileSystemSnapshot {
+ public:
+  FileSystemSnapshot();
+  ~FileSystemSnapshot();
+  FileSystemSnapshot(const FileSystemSnapshot&) = delete;
+  FileSystemSnapshot& operator=(const FileSystemSnapshot&) = delete;
+};
 
 // The name under which an existing file (anything but a folder) is found,
 // spelt as on disk, in the same relative or absolute form as nom; empty when

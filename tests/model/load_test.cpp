@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <set>
+#include <utility>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -48,6 +50,48 @@ TEST_F(LoadTest, ProgramWithFormInClauseRestartsOnceForTheImplicitLocation) {
   // The location is known now: the next load does not restart.
   EXPECT_FALSE(Charge("Demo.dpr"));
   EXPECT_EQ(Parametres().NbLocalisations, 2);
+}
+
+// A load, its restart included, reads each source once and each folder once:
+// what changes on disk while it runs (here, as it restarts) leaves it whole,
+// and the next load sees every change: a source rewritten, a file that
+// appeared, one that went, one whose name changed case.
+TEST_F(LoadTest, ALoadSeesTheDiskAsItStartedAndTheNextLoadSeesEveryChange) {
+  Ecris("P.dpr", "program P;\nuses A, B in 'sub\\B.pas', Gone;\nbegin end.\n");
+  Ecris("a.pas", "unit A;\ninterface\nuses C;\nimplementation\nend.\n");
+  Ecris("sub/b.pas", "unit B;\ninterface\nimplementation\nuses A;\nend.\n");
+  Ecris("gone.pas", "unit Gone;\ninterface\nimplementation\nend.\n");
+  struct Perturbateur : test::ScriptedHooks {
+    std::function<void()> action;
+    void AfficheEtat(const std::string& texte) override {
+      ScriptedHooks::AfficheEtat(texte);
+      if (texte == "Implicit locations found, restarting..." && action) std::exchange(action, nullptr)();
+    }
+  } hooks;
+  hooks.action = [&] {
+    Ecris("a.pas", "unit A;\ninterface\nuses D;\nimplementation\nend.\n");
+    Ecris("c.pas", "unit C;\ninterface\nimplementation\nend.\n");
+    std::filesystem::remove(Chemin("gone.pas"));
+    std::filesystem::rename(Chemin("sub/b.pas"), Chemin("sub/B.PAS"));
+  };
+
+  ASSERT_TRUE(Charge("P.dpr"));
+  EXPECT_EQ(Table(),
+            "C@-1:1\n"
+            "Gone@1:1\n"
+            "A@1:2 i(C)\n"
+            "B@0:3 m(A)\n"
+            "P@1:4 m(Gone A B)\n");
+  EXPECT_EQ(Unite("B")->NomComplet, Chemin("sub/b.pas"));
+
+  ASSERT_FALSE(Charge("P.dpr"));
+  EXPECT_EQ(Table(),
+            "D@-1:1\n"
+            "Gone@-1:1\n"
+            "A@1:2 i(D)\n"
+            "B@0:3 m(A)\n"
+            "P@1:4 m(Gone A B)\n");
+  EXPECT_EQ(Unite("B")->NomComplet, Chemin("sub/B.PAS"));
 }
 
 TEST_F(LoadTest, LevelsCutCyclesWhereTheyCloseAndSelfUseDoesNotLoop) {

@@ -78,6 +78,31 @@ TEST(TrouveFichier, SeesFilesCreatedAfterAnEarlierLookup) {
   EXPECT_EQ(TrouveFichier("late.pas"), "Late.pas");
 }
 
+// Under a snapshot each folder is read once, as it stood then; the next
+// snapshot, and every lookup outside one, sees what changed meanwhile.
+TEST(FileSystemSnapshot, ReadsEachFolderOnceAndTheNextOneSeesTheChanges) {
+  ScopedTempDir dir;
+  dir.Write("sub/Old.pas", "");
+  ScopedCurrentDir ici(dir.path());
+  {
+    FileSystemSnapshot instantane;
+    EXPECT_EQ(TrouveFichier("sub/old.pas"), "sub/Old.pas");
+    dir.Write("sub/New.pas", "");
+    ASSERT_EQ(std::remove((dir.path() + "/sub/Old.pas").c_str()), 0);
+    EXPECT_EQ(TrouveFichier("sub/new.pas"), "");
+    EXPECT_EQ(TrouveFichier("SUB/OLD.PAS"), "sub/Old.pas");
+    EXPECT_EQ(ListeFichiers("sub", "PAS"), std::vector<std::string>{"Old.pas"});
+    ASSERT_TRUE(ChangeRepertoireCourant("sub"));
+    EXPECT_EQ(RepertoireCourant(), dir.path() + "/sub");
+    EXPECT_EQ(ExpandeChemin("x.pas"), dir.path() + "/sub/x.pas");
+    ASSERT_TRUE(ChangeRepertoireCourant(".."));
+  }
+  EXPECT_EQ(TrouveFichier("sub/new.pas"), "sub/New.pas");
+  FileSystemSnapshot suivant;
+  EXPECT_EQ(TrouveFichier("sub/old.pas"), "");
+  EXPECT_EQ(ListeFichiers("sub", "PAS"), std::vector<std::string>{"New.pas"});
+}
+
 TEST(ListeFichiers, ListsByExtensionInUpperCaseOrder) {
   ScopedTempDir dir;
   for (const char* n : {"b.pas", "A.PAS", "_x.pas", "c.Pas", "z.dpr", "notes.txt", "a.pas.bak", "Zeta.pas"}) {
