@@ -15,9 +15,11 @@ standard library list). A project too small for the eight layers keeps one
 unit per layer, from the types to the forms. Everything is drawn from one
 seeded generator, so a seed always gives the same bytes.
 
-With --in-clauses the program names every unit with its path, as Delphi's
-project files do (`uFoo in 'src\\f12\\uFoo.pas',`): the folders are then found
-through those paths, and args.txt names no folder.
+With --in-clauses the program names its forms with their paths, as Delphi's
+project files do (`uFoo in 'src\\f12\\uFoo.pas',`), and one unit with its path
+in every folder that holds no form: the folders are then found through those
+paths (args.txt names none), and every other unit through the locations they
+add, as a large program finds its shared units.
 
 Usage: generate_project.py OUTDIR [--units 1000] [--folders 10] [--seed 1]
                           [--basic-units 10] [--in-clauses]
@@ -695,12 +697,19 @@ def unit_text(seed, unit, exports):
 
 def program_uses(units, by_layer, in_clauses):
     """The top layer, which reaches every unit; or, as Delphi keeps its
-    project files, every unit with its path, a form or a frame followed by
-    the name of its designer object."""
+    project files, the forms with their paths and one unit with its path in
+    each folder without a form, a form or a frame followed by the name of its
+    designer object."""
     if not in_clauses:
         return [f"  {u.name}," for u in by_layer[-1]]
-    lines = []
+    named = list(by_layer[-1])
+    folders = {u.folder for u in named}
     for u in units:
+        if u.folder not in folders:
+            folders.add(u.folder)
+            named.append(u)
+    lines = []
+    for u in named:
         designer = (f" {{{u.name}}}" if u.is_form else
                     f" {{{u.name}: TFrame}}" if u.is_frame else "")
         lines.append(f"  {u.name} in '{u.in_clause_path()}'{designer},")
@@ -756,7 +765,7 @@ def parse_args():
     parser.add_argument("--basic-units", type=int, default=len(BASIC_UNITS),
                         help="how many of the standard library units the project uses")
     parser.add_argument("--in-clauses", action="store_true",
-                        help="the program names every unit with its path")
+                        help="the program names its forms, and a unit of every other folder, with their paths")
     args = parser.parse_args()
     if args.folders < 1:
         sys.exit("--folders must be at least 1")
