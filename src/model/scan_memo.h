@@ -39,6 +39,8 @@ class ScanMemo {
   static ScanMemo* Courant();
 
   // The scan of the source at chemin, or nullptr when it was not scanned yet.
+  // The record stays valid for the memo's life, whatever is kept after it:
+  // replaying it loads other units, whose scans are kept meanwhile.
   const TLectureSource* Trouve(const std::string& chemin) const;
   void Garde(const std::string& chemin, TLectureSource lecture);
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
