@@ -27,6 +27,40 @@ QtDialogService& ServiceQt() {
 
 DialogService* g_service = nullptr;
 
+// The welcome window stays above every other window for its five seconds,
+// and a warning of the first load comes up in that time: a dialog opened
+// under it would leave the program looking frozen. While a window that stays
+// on top is visible, a dialog joins that layer for as long as it is up, and
+// being the newer and active one it opens above.
+class AuPremierPlan {
+ public:
+  explicit AuPremierPlan(QWidget& dialogue) : dialogue_(dialogue) {
+    if (dialogue.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != &dialogue && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        dialogue.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        pose_ = true;
+        return;
+      }
+    }
+  }
+  // Our own windows are shown again later: they go back to their layer.
+  ~AuPremierPlan() {
+    if (pose_) dialogue_.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  }
+  AuPremierPlan(const AuPremierPlan&) = delete;
+  AuPremierPlan& operator=(const AuPremierPlan&) = delete;
+
+ private:
+  QWidget& dialogue_;
+  bool pose_ = false;
+};
+
+int ExecuteAuPremierPlan(QDialog& dialogue) {
+  AuPremierPlan premier_plan(dialogue);
+  return dialogue.exec();
+}
+
 QFileDialog* PrepareDialogue(QWidget* parent, const FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
   auto* d = new QFileDialog(parent, spec.Titre);
   d->setAcceptMode(mode);
@@ -47,7 +81,7 @@ QFileDialog* PrepareDialogue(QWidget* parent, const FileDialogSpec& spec, QFileD
 std::optional<QString> Choix(QFileDialog* d, const FileDialogSpec& spec) {
   std::unique_ptr<QFileDialog> garde(d);
   for (;;) {
-    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
+    if (ExecuteAuPremierPlan(*d) != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
     QString f = d->selectedFiles().first();
     if (spec.CheminDoitExister && !QFileInfo(f).absoluteDir().exists()) {
       Dialogs().Message(d, QMessageBox::Warning, d->windowTitle(),
@@ -106,26 +140,28 @@ std::optional<QString> QtDialogService::SauveFichier(QWidget* parent, const File
 
 bool QtDialogService::Imprime(QWidget* parent, QPrinter& printer) {
   QPrintDialog d(&printer, parent);
-  return d.exec() == QDialog::Accepted;
+  return ExecuteAuPremierPlan(d) == QDialog::Accepted;
 }
 
 bool QtDialogService::RegleImprimante(QWidget* parent, QPrinter& printer) {
   QPageSetupDialog d(&printer, parent);
-  return d.exec() == QDialog::Accepted;
+  return ExecuteAuPremierPlan(d) == QDialog::Accepted;
 }
 
 std::optional<QColor> QtDialogService::Couleur(QWidget* parent, const QColor& initiale) {
-  QColor c = QColorDialog::getColor(initiale, parent);
-  if (!c.isValid()) return std::nullopt;
-  return c;
+  QColorDialog d(initiale, parent);
+  if (ExecuteAuPremierPlan(d) != QDialog::Accepted || !d.selectedColor().isValid()) return std::nullopt;
+  return d.selectedColor();
 }
 
 std::optional<QString> QtDialogService::Saisie(QWidget* parent, const QString& titre, const QString& invite,
                                                const QString& proposition) {
-  bool ok = false;
-  QString t = QInputDialog::getText(parent, titre, invite, QLineEdit::Normal, proposition, &ok);
-  if (!ok) return std::nullopt;
-  return t;
+  QInputDialog d(parent);
+  d.setWindowTitle(titre);
+  d.setLabelText(invite);
+  d.setTextValue(proposition);
+  if (ExecuteAuPremierPlan(d) != QDialog::Accepted) return std::nullopt;
+  return d.textValue();
 }
 
 QMessageBox::StandardButton QtDialogService::Message(QWidget* parent, QMessageBox::Icon icone, const QString& titre,
@@ -133,13 +169,13 @@ QMessageBox::StandardButton QtDialogService::Message(QWidget* parent, QMessageBo
                                                      bool bip) {
   if (bip) QApplication::beep();
   QMessageBox box(icone, titre, texte, boutons, parent);
-  box.exec();
+  ExecuteAuPremierPlan(box);
   auto b = box.standardButton(box.clickedButton());
   if (b == QMessageBox::NoButton) b = boutons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
   return b;
 }
 
-int QtDialogService::Execute(QDialog& fenetre) { return fenetre.exec(); }
+int QtDialogService::Execute(QDialog& fenetre) { return ExecuteAuPremierPlan(fenetre); }
 
 bool QtDialogService::OuvreUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

@@ -1,5 +1,7 @@
 // The welcome, about and inspection windows, and the logo they show.
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include "support/gui_test_support.h"
 #include "ui/about_window.h"
 #include "ui/app_state.h"
+#include "ui/dialog_service.h"
 #include "ui/logo.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
@@ -83,6 +86,48 @@ TEST_F(SmallWindowsTest, WelcomeEndsAClosingWithoutDiagramWindowInBothModes) {
     accueil.TimerTimer();
     EXPECT_FALSE(accueil.isVisible());
     EXPECT_FALSE(accueil.Timer->isActive());
+  }
+}
+
+// A message or a dialog that comes up during the welcome window's five
+// seconds opens above it, in its top-most layer, and leaves that layer when
+// it goes; with no such window, nothing is changed.
+TEST_F(SmallWindowsTest, DialogsOpenAboveTheWelcomeWindow) {
+  QtDialogService service_qt;
+  DialogService& qt = service_qt;
+  struct Vu {
+    bool dessus = false;
+    bool vu = false;
+  };
+  // Answers the dialog that the next exec shows, noting its layer.
+  auto repond = [](Vu& vu) {
+    QTimer::singleShot(0, [&vu] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      vu.vu = true;
+      vu.dessus = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      static_cast<QDialog*>(d)->reject();
+    });
+  };
+  TfAccueil accueil;
+  for (bool accueil_visible : {true, false}) {
+    SCOPED_TRACE(accueil_visible ? "welcome shown" : "welcome hidden");
+    if (accueil_visible) accueil.Montre();
+    Vu message, saisie, fenetre;
+    repond(message);
+    qt.Message(nullptr, QMessageBox::Warning, QStringLiteral("Quillmap"), QStringLiteral("Careful"), QMessageBox::Ok);
+    repond(saisie);
+    EXPECT_FALSE(qt.Saisie(nullptr, QStringLiteral("Quillmap"), QStringLiteral("Graph width in cm"),
+                           QStringLiteral("10")));
+    QDialog notre;
+    repond(fenetre);
+    qt.Execute(notre);
+    for (const Vu* v : {&message, &saisie, &fenetre}) {
+      EXPECT_TRUE(v->vu);
+      EXPECT_EQ(v->dessus, accueil_visible);
+    }
+    EXPECT_FALSE(notre.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "back in its own layer";
+    accueil.TimerTimer();
   }
 }
 
