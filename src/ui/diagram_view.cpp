@@ -1,6 +1,7 @@
 #include "ui/diagram_view.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -104,6 +105,20 @@ void TImageDiagramme::mousePressEvent(QMouseEvent* e) {
     QPoint p = VersImage(e->position().toPoint());
     SurEnfoncement(e->button(), p.x(), p.y());
   }
+}
+
+void TImageDiagramme::wheelEvent(QWheelEvent* e) {
+  if (!e->modifiers().testFlag(Qt::ControlModifier) || !SurMolette) {
+    QAbstractScrollArea::wheelEvent(e);
+    return;
+  }
+  e->accept();
+  reste_molette_ += e->angleDelta().y();
+  const int crans = reste_molette_ / QWheelEvent::DefaultDeltasPerStep;
+  reste_molette_ %= QWheelEvent::DefaultDeltasPerStep;
+  if (crans == 0) return;
+  const QPoint vue = e->position().toPoint();
+  SurMolette(crans, VersImage(vue), vue);
 }
 
 void TImageDiagramme::scrollContentsBy(int, int) { viewport()->update(); }

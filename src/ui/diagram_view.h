@@ -48,12 +48,17 @@ class TImageDiagramme : public QAbstractScrollArea {
   // Mouse events in image coordinates.
   std::function<void(int x, int y)> SurMouvement;
   std::function<void(Qt::MouseButton bouton, int x, int y)> SurEnfoncement;
+  // The wheel with Ctrl held: whole notches (positive away from the user),
+  // the pointer in image and in view coordinates. Without Ctrl the wheel
+  // scrolls.
+  std::function<void(int crans, QPoint image, QPoint vue)> SurMolette;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
@@ -65,6 +70,7 @@ class TImageDiagramme : public QAbstractScrollArea {
   bool aligne_ = true;
   int64_t largeur_ = 0;
   int64_t hauteur_ = 0;
+  int reste_molette_ = 0;  // a touchpad's part of a notch, kept for the next event
 };
 
 }  // namespace quillmap

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,21 +28,22 @@
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/registry.h"
-#include "ui/basic_units_window.h"
-#include "ui/directory_window.h"
-#include "ui/files_list_window.h"
 #include "settings/locations.h"
-#include "ui/locations_editor.h"
 #include "settings/settings.h"
-#include "ui/simplification_window.h"
 #include "ui/about_window.h"
 #include "ui/app_state.h"
+#include "ui/basic_units_window.h"
 #include "ui/diagram_view.h"
 #include "ui/dialog_service.h"
-#include "ui/picture_output.h"
+#include "ui/directory_window.h"
+#include "ui/files_list_window.h"
+#include "ui/locations_editor.h"
 #include "ui/manual.h"
+#include "ui/picture_output.h"
 #include "ui/qt_text.h"
+#include "ui/simplification_window.h"
 #include "ui/source_window.h"
+#include "ui/status_panel.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
 
@@ -55,8 +57,15 @@ constexpr const char* kAfficherListe = "AfficherListeDeFichiers";
 
 const QString kFiltreOuvrir = QStringLiteral(
     "*.DPR - Borland Delphi(tm) projects|*.dpr|*.PAS - Pascal files |*.pas|"
-    "*.DPR ; *.PAS - All pascal files|*.dpr;*.pas|*.* All files|*.*");
+    "*.DPR ; *.PAS - All pascal files|*.dpr;*.pas|Lazarus programs|*.lpr|*.* All files|*.*");
 const QString kFiltreEmf = QStringLiteral("*.EMF - Enhanced Windows Metafile|*.EMF");
+
+constexpr int kLargeurPanneau = 400;
+// What the load and the drawing show in the first panel, each to be read whole.
+const QStringList kEtapes = {
+    QStringLiteral("Initializing diagram ..."), QStringLiteral("Implicit locations found, restarting..."),
+    QStringLiteral("Sorting diagram's branches ..."), QStringLiteral("Composing diagram's metafile ..."),
+    QStringLiteral("Ready")};
 
 QString Q(const char* s) { return QString::fromLatin1(s); }
 
@@ -95,17 +104,19 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
   Image->SurEnfoncement = [this](Qt::MouseButton b, int x, int y) {
     Execute([&] { ImageMouseDown(b, x, y); });
   };
+  Image->SurMolette = [this](int crans, QPoint image, QPoint vue) { ZoomMolette(crans, image, vue); };
 
   QFont police(Q("Courier New"));
   police.setStyleHint(QFont::TypeWriter);
   police.setPixelSize(13);
-  for (QLabel** panneau : {&Panneau0, &Panneau1}) {
-    *panneau = new QLabel(this);
-    (*panneau)->setFont(police);
-    (*panneau)->setAlignment(Qt::AlignCenter);
-    (*panneau)->setFixedWidth(400);
-    (*panneau)->setFrameShape(QFrame::StyledPanel);
-    statusBar()->addWidget(*panneau);
+  // 400 pixels each when the window leaves room; narrower, the first panel
+  // keeps the width of the longest stage of the work and the second gives
+  // way, cutting a long unit name short rather than drawing over the first.
+  Panneau0 = new TPanneauEtat(kLargeurPanneau, kEtapes, this);
+  Panneau1 = new TPanneauEtat(kLargeurPanneau, {}, this);
+  for (QLabel* panneau : {Panneau0, Panneau1}) {
+    panneau->setFont(police);
+    statusBar()->addWidget(panneau, panneau == Panneau1 ? 1 : 0);
   }
 
   Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -209,6 +220,12 @@ void TfQuillmap::CreeMenus() {
   Inspecter1 = item(PopupMenu, "Inspect", nullptr, &TfQuillmap::Inspecter1Click);
   Editer1 = item(PopupMenu, "Edit", nullptr, &TfQuillmap::Editer1Click);
   Rapportdebogue2 = PopupMenu->addAction(Q("Bug report"));
+
+  // The keyboard's right click: the pop-up of the unit under the pointer.
+  MenuClavier = new QAction(this);
+  MenuClavier->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  connect(MenuClavier, &QAction::triggered, this, [this] { Execute([this] { MenuAuClavier(); }); });
+  addAction(MenuClavier);
 }
 
 namespace {
@@ -421,6 +438,41 @@ void TfQuillmap::ImageMouseDown(Qt::MouseButton bouton, int X, int Y) {
     Editer1->setVisible(FichierPointe->Trouve);
     PositionPopup = Image->viewport()->mapToGlobal(QPoint(X - Image->PositionH(), Y - Image->PositionV()));
     if (AfficherPopup) PopupMenu->popup(PositionPopup);
+  }
+}
+
+void TfQuillmap::MenuAuClavier() {
+  if (Fichiers == nullptr || Chargement || Composition) return;
+  QWidget* vue = Image->viewport();
+  const QPoint curseur = vue->mapFromGlobal(QCursor::pos());
+  QPoint p = curseur + QPoint(Image->PositionH(), Image->PositionV());
+  if (!vue->rect().contains(curseur) || !PointeFichier(p.x(), p.y())) {
+    const TFile* racine = Fichiers->Racine;
+    if (racine == nullptr || Metafile.Width <= 0 || Metafile.Height <= 0) return;
+    p = QPoint(int(MulDiv((racine->Cadre.Left + racine->Cadre.Right) / 2, Image->Largeur(), Metafile.Width)),
+               int(MulDiv((racine->Cadre.Top + racine->Cadre.Bottom) / 2, Image->Hauteur(), Metafile.Height)));
+    // The menu opens on the root's label: bring it into view first.
+    if (!QRect(Image->PositionH(), Image->PositionV(), vue->width(), vue->height()).contains(p)) {
+      Image->FixePositions(p.x() - vue->width() / 2, p.y() - vue->height() / 2);
+    }
+  }
+  ImageMouseDown(Qt::RightButton, p.x(), p.y());
+}
+
+void TfQuillmap::ZoomMolette(int crans, QPoint image, QPoint vue) {
+  for (; crans != 0; crans += crans > 0 ? -1 : 1) {
+    const int64_t w0 = Image->Largeur();
+    const int64_t h0 = Image->Hauteur();
+    if (w0 <= 0 || h0 <= 0) return;
+    if (crans > 0) {
+      Image->FixeTaille(w0 * 2, h0 * 2);
+    } else {
+      Image->FixeTaille(w0 / 2, h0 / 2);
+    }
+    // The scroll bars come or go with the new size before the view moves.
+    QCoreApplication::processEvents();
+    image = QPoint(int(MulDiv(image.x(), Image->Largeur(), w0)), int(MulDiv(image.y(), Image->Hauteur(), h0)));
+    Image->FixePositions(image.x() - vue.x(), image.y() - vue.y());
   }
 }
 

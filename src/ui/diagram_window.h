@@ -38,6 +38,13 @@ class TfQuillmap : public QMainWindow {
   void ComposeMetafile();
   bool PointeFichier(int X, int Y);
   void ImageMouseDown(Qt::MouseButton bouton, int X, int Y);
+  // Shift+F10 and the Menu key: the pop-up of the unit under the pointer, or
+  // of the root when the pointer is over none.
+  void MenuAuClavier();
+  // Ctrl and the wheel: each notch (crans > 0 towards the picture) doubles
+  // or halves the picture, the point image (image coordinates) staying at
+  // vue (the view's coordinates), under the pointer.
+  void ZoomMolette(int crans, QPoint image, QPoint vue);
   void DesactiveMenus();
   void ActiveMenus();
   void MenusDeDepart();
@@ -120,6 +127,7 @@ class TfQuillmap : public QMainWindow {
   QAction* Inspecter1 = nullptr;
   QAction* Editer1 = nullptr;
   QAction* Rapportdebogue2 = nullptr;
+  QAction* MenuClavier = nullptr;  // no menu item: its shortcuts only
 
   // Where the pop-up menu last went (tests look, the window pops it up).
   QPoint PositionPopup;

@@ -2,6 +2,8 @@
 // states, clicks on labels, the close sequence, print, save, copy, options.
 
 #include <QClipboard>
+#include <QCursor>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include "ui/diagram_window.h"
 #include "ui/gui_hooks.h"
 #include "ui/source_window.h"
+#include "ui/status_panel.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
 
@@ -278,6 +281,85 @@ TEST_F(DiagramWindowTest, ZoomDoublesAndHalvesWithoutLimitAndWindowSizeRestores)
   EXPECT_EQ(f.Image->Largeur(), f.Image->viewport()->width());
 }
 
+// Ctrl and the wheel zoom around the pointer: the point under it stays there.
+TEST_F(DiagramWindowTest, CtrlAndTheWheelZoomAroundThePointer) {
+  TfQuillmap& f = CreeEtCharge();
+  QWidget* vue = f.Image->viewport();
+  const int64_t w = f.Image->Largeur();
+  const QPoint pointeur(vue->width() / 4, vue->height() / 3);
+  auto molette = [&](int delta, Qt::KeyboardModifiers touches) {
+    QWheelEvent e(QPointF(pointeur), QPointF(vue->mapToGlobal(pointeur)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  touches, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vue, &e);
+  };
+  molette(120, Qt::ControlModifier);
+  EXPECT_EQ(f.Image->Largeur(), w * 2);
+  const QPoint image = pointeur + QPoint(f.Image->PositionH(), f.Image->PositionV());
+  EXPECT_NEAR(image.x(), pointeur.x() * 2, 1) << "the point under the pointer stays under it";
+  EXPECT_NEAR(image.y(), pointeur.y() * 2, 1);
+
+  molette(240, Qt::ControlModifier);
+  EXPECT_EQ(f.Image->Largeur(), w * 8) << "one step a notch";
+  molette(60, Qt::ControlModifier);
+  EXPECT_EQ(f.Image->Largeur(), w * 8) << "half a notch waits for the other half";
+  molette(-60, Qt::ControlModifier);
+  molette(-120, Qt::ControlModifier);
+  EXPECT_EQ(f.Image->Largeur(), w * 4);
+  const int v = f.Image->PositionV();
+  molette(-120, Qt::NoModifier);
+  EXPECT_EQ(f.Image->Largeur(), w * 4) << "without Ctrl the wheel scrolls";
+  EXPECT_GT(f.Image->PositionV(), v);
+}
+
+// Shift+F10 and the Menu key open the pop-up of the unit under the pointer,
+// or of the root when there is none.
+TEST_F(DiagramWindowTest, TheKeyboardOpensThePopUpOfTheUnitUnderThePointerOrOfTheRoot) {
+  TfQuillmap& f = CreeEtCharge();
+  f.activateWindow();
+  QCursor::setPos(f.mapToGlobal(QPoint(-50, -50)));
+  QTest::keyClick(&f, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_NE(f.FichierPointe, nullptr);
+  EXPECT_EQ(f.FichierPointe, Fichiers->Racine);
+  EXPECT_LE((f.PointZoom - Centre(f, *Fichiers->Racine)).manhattanLength(), 2) << "on the root's label";
+
+  TFile* a = Unite("A");
+  QCursor::setPos(f.Image->viewport()->mapToGlobal(Centre(f, *a)));
+  ASSERT_EQ(f.Image->viewport()->mapFromGlobal(QCursor::pos()), Centre(f, *a));
+  QTest::keyClick(&f, Qt::Key_Menu);
+  EXPECT_EQ(f.FichierPointe, a);
+  EXPECT_EQ(f.PointZoom, Centre(f, *a));
+  EXPECT_TRUE(f.Inspecter1->isVisible());
+}
+
+// The status bar's first panel shows every stage of the work whole at the
+// window's first size; the second gives way, shortening a long name.
+TEST_F(DiagramWindowTest, TheStatusPanelsShareTheWidthWithoutOverlapping) {
+  TfQuillmap& f = Cree();
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  auto* p0 = static_cast<TPanneauEtat*>(f.Panneau0);
+  auto* p1 = static_cast<TPanneauEtat*>(f.Panneau1);
+  for (int largeur : {640, 1000, 420}) {
+    SCOPED_TRACE(largeur);
+    f.resize(largeur, 480);
+    QApplication::processEvents();
+    EXPECT_LE(p0->geometry().right(), p1->geometry().left()) << "no overlap";
+    for (const char* etape : {"Initializing diagram ...", "Implicit locations found, restarting...",
+                              "Sorting diagram's branches ...", "Composing diagram's metafile ...", "Ready"}) {
+      p0->setText(QString::fromLatin1(etape));
+      EXPECT_EQ(p0->TexteVisible(), p0->text());
+    }
+    p1->setText(QStringLiteral("uFrmWarehouseAlertEditorWithAVeryLongNameIndeed"));
+    const QString vu = p1->TexteVisible();
+    if (p1->contentsRect().width() < p1->fontMetrics().horizontalAdvance(p1->text())) {
+      EXPECT_TRUE(vu.endsWith(QChar(0x2026))) << vu.toStdString();
+    } else {
+      EXPECT_EQ(vu, p1->text());
+    }
+    if (largeur == 1000) EXPECT_GE(p0->width(), 400);
+  }
+}
+
 TEST_F(DiagramWindowTest, TheOrientationQuestionIsAskedOnceAndStored) {
   TfQuillmap& f = CreeEtCharge();
   const std::string pdf = dir_.path() + "/out.pdf";
@@ -351,7 +433,9 @@ TEST_F(DiagramWindowTest, CopyPutsThePictureOnTheClipboardAtTheAskedSize) {
     const char* hauteur;
     std::pair<int32_t, int32_t> attendu;
   };
-  for (const Cas& c : {Cas{"12.5", "8", {12500, 8000}}, Cas{"12,5", "8", {10000, 8000}}}) {
+  // A decimal comma or point; any other text counts as 10.
+  for (const Cas& c : {Cas{"12.5", "8", {12500, 8000}}, Cas{"12,5", "8", {12500, 8000}},
+                       Cas{"7 cm", "8", {10000, 8000}}}) {
     dialogs_.Saisies = {QString::fromLatin1(c.largeur), QString::fromLatin1(c.hauteur)};
     f.Copier1->trigger();
     EXPECT_EQ(cadre(), c.attendu) << c.largeur;
@@ -418,6 +502,7 @@ TEST_F(DiagramWindowTest, OpenLoadsTheChosenFileWithAllPascalFilesProposed) {
   ASSERT_EQ(dialogs_.SpecsVues.size(), 2u);
   EXPECT_EQ(dialogs_.SpecsVues[0].IndexFiltre, 3);
   EXPECT_TRUE(dialogs_.SpecsVues[0].Filtre.startsWith(QStringLiteral("*.DPR - Borland Delphi(tm) projects|*.dpr|")));
+  EXPECT_TRUE(FiltresQt(dialogs_.SpecsVues[0].Filtre).contains(QStringLiteral("Lazarus programs (*.lpr *.LPR)")));
   ASSERT_NE(Fichiers, nullptr);
   EXPECT_EQ(Fichiers->Racine->Nom, "A");
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Quillmap - ") + QString::fromStdString(dir_.path() + "/A.pas"));
