@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -43,8 +44,9 @@ std::string LitOctets(const std::string& nom) {
 }
 
 // A file's bytes as text, with what is needed to write them back the same:
-// UTF-8 when every byte sequence is valid UTF-8, else Windows-1252 (the
-// sources' own code page); CR LF line ends when the file has any.
+// UTF-8 when the file holds other bytes than ASCII and all of them make valid
+// UTF-8, else Windows-1252 (the sources' own code page); CR LF line ends
+// when the file has any.
 struct TexteLu {
   QString Texte;  // line ends as "\n"
   bool Utf8 = true;
@@ -59,7 +61,12 @@ TexteLu Decode(const std::string& octets) {
   QStringDecoder utf8(QStringConverter::Utf8,
                       QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   lu.Texte = utf8(QByteArrayView(octets.data(), qsizetype(octets.size())));
-  lu.Utf8 = !utf8.hasError();
+  // Pure ASCII says nothing of the file's encoding. A Delphi source without
+  // a byte order mark is Windows-1252, like the sources around it: a
+  // character typed into it later is written that way.
+  const bool ascii =
+      std::all_of(octets.begin(), octets.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  lu.Utf8 = !utf8.hasError() && !ascii;
   if (!lu.Utf8) lu.Texte = QString::fromStdString(Cp1252ToUtf8(octets));
   lu.CrLf = octets.find("\r\n") != std::string::npos;
   if (lu.CrLf) lu.Texte.replace(Q("\r\n"), Q("\n"));
@@ -156,7 +163,7 @@ TfEditeur::TfEditeur(QWidget* proprietaire) : QMainWindow(proprietaire, Qt::Wind
 
   QMenu* fichier = menuBar()->addMenu(Q("&File"));
   Close1 = item(fichier, "&Close", nullptr, &TfEditeur::Close1Click);
-  Save1 = item(fichier, "&Save", nullptr, &TfEditeur::Save1Click);
+  Save1 = item(fichier, "&Save", "Ctrl+S", &TfEditeur::Save1Click);
   Saveas1 = item(fichier, "Save &as...", nullptr, &TfEditeur::Saveas1Click);
   Print1 = item(fichier, "&Print", nullptr, &TfEditeur::Print1Click);
   Printersetup1 = item(fichier, "Printer...", nullptr, &TfEditeur::Printersetup1Click);
@@ -189,6 +196,9 @@ TfEditeur::TfEditeur(QWidget* proprietaire) : QMainWindow(proprietaire, Qt::Wind
   Reveniraudiagramme1 = menuBar()->addAction(Q("Back to diagram"));
   connect(Reveniraudiagramme1, &QAction::triggered, this, &TfEditeur::Retour1Click);
 
+  // Text not yet saved shows in the caption.
+  connect(Source->document(), &QTextDocument::modificationChanged, this, [this] { MontreLegende(); });
+
   Edit1Click();
 }
 
@@ -208,12 +218,17 @@ void TfEditeur::ChargeFichier(const std::string& nomFichier) {
   const std::string nom = ExpandeChemin(nomFichier);
   TexteLu lu = Decode(LitOctets(nom));
   NomFichier = nom;
-  setWindowTitle(DeModele(nom));
+  Legende = DeModele(nom);
   EncodageUtf8 = lu.Utf8;
   FinsCrLf = lu.CrLf;
   Source->setPlainText(lu.Texte);
   Source->moveCursor(QTextCursor::Start);
   Source->document()->setModified(false);
+  MontreLegende();
+}
+
+void TfEditeur::MontreLegende() {
+  setWindowTitle(Source->document()->isModified() ? Legende + QLatin1Char('*') : Legende);
 }
 
 void TfEditeur::Montre() {
@@ -245,7 +260,8 @@ void TfEditeur::Saveas1Click() {
   if (Fichier != nullptr) Fichier->Editeur = nullptr;
   Fichier = nullptr;
   NomFichier = nom;
-  setWindowTitle(QFileInfo(*choisi).fileName());
+  Legende = QFileInfo(*choisi).fileName();
+  MontreLegende();
   Save1Click();
 }
 

@@ -52,6 +52,9 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
   static bool FermeTous(QWidget* proprietaire);
 
   std::string NomFichier;    // model name of the file shown and written by Save
+  // The caption: the file's name, followed by "*" while the text differs
+  // from the file.
+  QString Legende;
   TFile* Fichier = nullptr;  // the unit this window belongs to; none after Save as
   // Whether the diagram window comes back into view when this one goes.
   bool RetourAuDiagramme = true;
@@ -82,6 +85,7 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
   // Paste the clipboard.
   void SuitSelection(bool selection);
   void SuitPressePapiers();
+  void MontreLegende();
 
   // How the file's bytes were read, so that Save writes them back alike.
   bool EncodageUtf8 = true;  // else Windows-1252

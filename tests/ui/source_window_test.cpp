@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +128,9 @@ TEST_F(SourceWindowTest, EditSaveAndCloseWriteTheTextInTheFilesEncodingAndLineEn
   };
   const Cas cas[] = {
       {"Windows-1252, CR LF", kUniteA, std::string("// d\xE9j\xE0\r\n") + kUniteA},
-      {"UTF-8, LF", "unit B;\nend.\n", "// déjà\nunit B;\nend.\n"},
+      {"UTF-8, LF", "unit B;\n{ café }\nend.\n", "// déjà\nunit B;\n{ café }\nend.\n"},
+      // Pure ASCII without a byte order mark: a Delphi source, Windows-1252.
+      {"ASCII, LF", "unit B;\nend.\n", "// d\xE9j\xE0\nunit B;\nend.\n"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -250,9 +253,12 @@ TEST_F(SourceWindowTest, FreeingTheUnitLeavesTheWindowOpenAndDetached) {
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->Fichier, nullptr);
-  EXPECT_EQ(w->windowTitle(), Qs(Chemin("A.pas")));
-  w->Save1->trigger();
+  EXPECT_EQ(w->windowTitle(), Qs(Chemin("A.pas")) + QLatin1Char('*')) << "unsaved text";
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w->Source, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(test::ReadFile(Chemin("A.pas")), std::string("v") + kUniteA);
+  EXPECT_EQ(w->windowTitle(), Qs(Chemin("A.pas")));
   EXPECT_TRUE(w->close());
   Libere();
   EXPECT_TRUE(w.isNull());
