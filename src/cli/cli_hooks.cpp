@@ -7,7 +7,10 @@ namespace quillmap {
 CliHooks::CliHooks(std::ostream& err, bool verbeux, bool terminal)
     : err_(err), verbeux_(verbeux), terminal_(terminal) {}
 
-CliHooks::~CliHooks() { EffaceProgression(); }
+CliHooks::~CliHooks() {
+  EffaceProgression();
+  ResumeAvertissements();
+}
 
 void CliHooks::EffaceProgression() {
   if (ligne_ouverte_) {
@@ -48,11 +51,33 @@ bool CliHooks::ErreurAvecChoix(const std::string& texte) {
 }
 
 void CliHooks::Avertissement(const std::string& texte) {
-  EffaceProgression();
-  std::string t = Cp1252ToUtf8(texte);
   // Multi-line warnings are written with CR LF by the model.
-  for (size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
+  std::string t;
+  for (char c : Cp1252ToUtf8(texte)) {
+    if (c == '\n' && !t.empty() && t.back() == '\r') t.pop_back();
+    t += c;
+  }
+  // A project can meet the same condition at every unit or every folder: the
+  // terminal gets the text once, and its count at the end.
+  auto [place, nouveau] = rang_.try_emplace(t, avertissements_.size());
+  if (!nouveau) {
+    ++avertissements_[place->second].fois;
+    return;
+  }
+  avertissements_.push_back({t, 1});
+  EffaceProgression();
   err_ << "Warning: " << t << '\n';
+}
+
+void CliHooks::ResumeAvertissements() {
+  for (const Compte& a : avertissements_) {
+    if (a.fois < 2) continue;
+    // The first line is enough to recognise it: the whole text is above.
+    size_t fin = a.texte.find('\n');
+    std::string nom = fin == std::string::npos ? a.texte : a.texte.substr(0, fin) + " ...";
+    err_ << "(the warning \"" << nom << "\" came " << a.fois << " times in all)\n";
+  }
+  err_.flush();
 }
 
 }  // namespace quillmap

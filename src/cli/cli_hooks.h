@@ -3,10 +3,17 @@
 // their OK answer, warnings and errors go to stderr, and the stages of a load
 // are shown only when asked for (--verbose), as a progress line when stderr is
 // a terminal.
+//
+// A warning is written when it first comes, in its place among the other
+// messages; the same text again is only counted, and when the hooks go (the
+// end of the run) one line per repeated warning tells how often it came:
+//   (the warning "Maximal locations number is reached ! ..." came 40 times in all)
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/hooks.h"
 
@@ -15,6 +22,7 @@ namespace quillmap {
 class CliHooks : public Hooks {
  public:
   CliHooks(std::ostream& err, bool verbeux, bool terminal);
+  // Writes the count of every warning that came more than once.
   ~CliHooks() override;
 
   void AfficheEtat(const std::string& texte) override;
@@ -25,6 +33,7 @@ class CliHooks : public Hooks {
 
  private:
   void EffaceProgression();
+  void ResumeAvertissements();
 
   std::ostream& err_;
   bool verbeux_;
@@ -33,6 +42,14 @@ class CliHooks : public Hooks {
   long elements_ = 0;
   std::string etat_;
   std::chrono::steady_clock::time_point dernier_affichage_{};
+  // Each warning's text (UTF-8, LF line ends) and how often it came, in the
+  // order they first came; rang_ finds a text's place.
+  struct Compte {
+    std::string texte;
+    long fois;
+  };
+  std::vector<Compte> avertissements_;
+  std::map<std::string, size_t> rang_;
 };
 
 }  // namespace quillmap

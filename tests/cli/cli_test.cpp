@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_hooks.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -272,6 +274,68 @@ TEST_F(CliTest, PngAndPdfNeedTheRenderProgramBesideOrInLibexec) {
   ASSERT_EQ(installe.code, 0) << installe.err;
   EXPECT_EQ(test::ReadFile(tmp_.path() + "/d.pdf").substr(0, 4), "%PDF");
   EXPECT_EQ(Json::parse(installe.out)["grid"]["nbBase"], 6) << "the render program prints what draw prints";
+}
+
+// Each warning is written when it first comes, in its place among the other
+// messages; a repeated one is counted and its count written once at the end.
+TEST(CliHooks, WritesEachWarningOnceAndCountsTheRepeatsAtTheEnd) {
+  struct Cas {
+    const char* quoi;
+    std::vector<std::string> avertissements;  // Windows-1252, as the model sends them
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {"all different", {"A.", "B."}, "Warning: A.\nWarning: B.\n"},
+      {"one repeated, others between",
+       {"A.", "B.", "A.", "A.", "C."},
+       "Warning: A.\nWarning: B.\nWarning: C.\n(the warning \"A.\" came 3 times in all)\n"},
+      {"counts in the order of first sight",
+       {"B.", "A.", "A.", "B."},
+       "Warning: B.\nWarning: A.\n(the warning \"B.\" came 2 times in all)\n"
+       "(the warning \"A.\" came 2 times in all)\n"},
+      {"a multi-line warning named by its first line",
+       {"Full !\r\nDelete some.", "Full !\r\nDelete some."},
+       "Warning: Full !\nDelete some.\n(the warning \"Full ! ...\" came 2 times in all)\n"},
+      {"texts differing only in case are two warnings", {"a.", "A."}, "Warning: a.\nWarning: A.\n"},
+      {"Windows-1252 written as UTF-8", {"Unit\xE9.", "Unit\xE9."},
+       "Warning: Unit\xC3\xA9.\n(the warning \"Unit\xC3\xA9.\" came 2 times in all)\n"},
+  };
+  for (const Cas& c : cas) {
+    std::ostringstream err;
+    {
+      CliHooks hooks(err, false, false);
+      for (const std::string& a : c.avertissements) hooks.Avertissement(a);
+    }
+    EXPECT_EQ(err.str(), c.attendu) << c.quoi;
+  }
+}
+
+// A warning reached at every folder past the limit of locations reaches the
+// user once, with its count; the table on stdout and the exit status are
+// those of any run.
+TEST_F(CliTest, RepeatedWarningIsWrittenOnceWithItsCount) {
+  test::ScopedTempDir projet;
+  projet.Write("P.dpr", "program P;\nbegin end.\n");
+  std::vector<std::string> args{"list", "P.dpr"};
+  constexpr int kDossiers = 110;
+  for (int i = 0; i < kDossiers; ++i) {
+    std::string d = "d" + std::to_string(i);
+    projet.MakeDir(d);
+    args.push_back("-L");
+    args.push_back(d);
+  }
+  Resultat r = Lance(args, projet.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  // 99 locations at most: the current directory and 98 of the -L folders.
+  EXPECT_EQ(j["locations"].size(), 99u);
+  const std::string premiere = "Warning: Maximal locations number is reached !\n";
+  size_t ou = r.err.find(premiere);
+  ASSERT_NE(ou, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(premiere, ou + 1), std::string::npos) << "written more than once:\n" << r.err;
+  const std::string resume = "(the warning \"Maximal locations number is reached ! ...\" came " +
+                             std::to_string(kDossiers - 98) + " times in all)\n";
+  EXPECT_TRUE(r.err.ends_with(resume)) << r.err;
 }
 
 }  // namespace
