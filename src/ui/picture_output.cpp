@@ -78,6 +78,9 @@ QString NomImagePropose(const QString& fichier) {
 
 double LitCentimetres(const QString& texte) {
   std::string s = texte.trimmed().toStdString();
+  // Where the program is at home, a decimal is written with a comma; both
+  // separators are taken, one of them once.
+  if (std::count(s.begin(), s.end(), ',') == 1 && s.find('.') == std::string::npos) s[s.find(',')] = '.';
   std::string_view v = s;
   // from_chars takes no '+' and would take "inf" and "nan"; only digits or a
   // point may open the number itself.

@@ -23,8 +23,9 @@ namespace quillmap {
 // "/w/a.b/Unit1.pas" -> "/w/a.b/Unit1.EMF".
 QString NomImagePropose(const QString& fichier);
 
-// An answer to "Graph width in cm": a decimal number with a point as its
-// separator (an exponent allowed); anything else counts as 10.
+// An answer to "Graph width in cm": a decimal number with a point or a comma
+// as its separator ("12.5", "12,5"; an exponent allowed); anything else
+// counts as 10.
 double LitCentimetres(const QString& texte);
 
 // Bounds of a size the clipboard picture can take, in centimetres: above 0,

@@ -43,16 +43,22 @@ TEST(NomImagePropose, ReplacesTheExtensionOfTheNameOnly) {
   }
 }
 
-TEST(LitCentimetres, TakesPointDecimalsAndFallsBackToTen) {
+TEST(LitCentimetres, TakesPointOrCommaDecimalsAndFallsBackToTen) {
   struct Cas {
     const char* texte;
     double attendu;
   };
   for (const Cas& c : {
-           Cas{"12.5", 12.5}, Cas{"8", 8},         Cas{" 7 ", 7},    Cas{"-3", -3},  Cas{"+2.5", 2.5}, Cas{".5", 0.5},
-           Cas{"1e9", 1e9},   Cas{"2.5E-1", 0.25}, Cas{"12,5", 10},  Cas{"", 10},    Cas{"  ", 10},    Cas{"abc", 10},
-           Cas{"12cm", 10},   Cas{"1e", 10},       Cas{"--3", 10},   Cas{"- 3", 10}, Cas{"0x10", 10},  Cas{"nan", 10},
-           Cas{"inf", 10},    Cas{"-inf", 10},     Cas{"1e999", 10},
+           Cas{"12.5", 12.5},  Cas{"8", 8},          Cas{" 7 ", 7},     Cas{"-3", -3},      Cas{"+2.5", 2.5},
+           Cas{".5", 0.5},     Cas{"1e9", 1e9},      Cas{"2.5E-1", 0.25},
+           // The decimal comma of the locales the program was made for.
+           Cas{"12,5", 12.5},  Cas{" 8,25 ", 8.25},  Cas{",5", 0.5},    Cas{"-3,5", -3.5},  Cas{"+2,5", 2.5},
+           Cas{"2,5E-1", 0.25},
+           // One separator, once: no thousands, no mix.
+           Cas{"1,2,5", 10},   Cas{"1.2,5", 10},     Cas{"1,000.5", 10}, Cas{"12,5cm", 10},  Cas{",", 10},
+           Cas{"", 10},        Cas{"  ", 10},        Cas{"abc", 10},    Cas{"12cm", 10},    Cas{"1e", 10},
+           Cas{"--3", 10},     Cas{"- 3", 10},       Cas{"0x10", 10},   Cas{"nan", 10},     Cas{"inf", 10},
+           Cas{"-inf", 10},    Cas{"1e999", 10},
        }) {
     EXPECT_EQ(LitCentimetres(QString::fromUtf8(c.texte)), c.attendu) << '"' << c.texte << '"';
   }
