@@ -97,7 +97,7 @@ void EcritPdf(const TMetafile& image, TTextMeasurer& mesure, const std::string& 
     QSizeF taille(largeur * echelle, hauteur * echelle);
     QPointF origine((pdf.width() - taille.width()) / 2, (pdf.height() - taille.height()) / 2);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    ReplayInto(painter, image, mesure, QRectF(origine, taille));
+    ReplayInto(painter, image, mesure, QRectF(origine, taille), TraitMinimalPapier(pdf));
     if (!painter.end()) return QStringLiteral("cannot finish the PDF document");
     return fichier.error() == QFileDevice::NoError ? QString() : fichier.errorString();
   });

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QString>
@@ -31,13 +32,27 @@ QFont Police(const TLogFont& lf, const TTextMetric& m) {
   return f;
 }
 
+// How much the transform shrinks a length in the direction it shrinks most
+// (its smaller singular value): a line's thinnest side on the device.
+double EchelleMinimale(const QTransform& t) {
+  double somme = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+  double det = std::abs(t.determinant());
+  return std::sqrt(std::max(0.0, (somme - std::sqrt(std::max(0.0, somme * somme - 4 * det * det))) / 2));
+}
+
 }  // namespace
 
 QColor CouleurQt(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 TColor CouleurDeQt(const QColor& c) { return RGB(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
 
-QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure) : painter_(painter), mesure_(mesure) {}
+double TraitMinimalPapier(const QPaintDevice& device) {
+  constexpr double kPointsParPouce = 72;
+  return kTraitMinimalPoints / kPointsParPouce * std::max(device.logicalDpiX(), device.logicalDpiY());
+}
+
+QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal)
+    : painter_(painter), mesure_(mesure), trait_minimal_(traitMinimal) {}
 
 double QtCanvas::PrepareContour() {
   const TBrush& b = Brush();
@@ -48,11 +63,22 @@ double QtCanvas::PrepareContour() {
     return 0;
   }
   QPen pen(CouleurQt(p.Color));
-  pen.setWidthF(p.Width);  // 0 makes Qt's cosmetic pen: one device pixel, as GDI's
   pen.setJoinStyle(Qt::MiterJoin);
+  // Device units per logical unit.
+  const QTransform transformation = painter_.combinedTransform();
+  double echelle = std::sqrt(std::abs(transformation.determinant()));
+  if (trait_minimal_ > 0 && echelle > 0 && p.Width * EchelleMinimale(transformation) < trait_minimal_) {
+    // A cosmetic pen's width is in device units, whatever the transform: the
+    // line keeps that thickness in every direction, even when the picture is
+    // stretched more one way than the other.
+    pen.setCosmetic(true);
+    pen.setWidthF(trait_minimal_);
+    painter_.setPen(pen);
+    return trait_minimal_ / 2 / echelle;
+  }
+  pen.setWidthF(p.Width);  // 0 makes Qt's cosmetic pen: one device pixel, as GDI's
   painter_.setPen(pen);
   if (p.Width > 0) return p.Width / 2.0;
-  double echelle = std::sqrt(std::abs(painter_.combinedTransform().determinant()));
   return echelle > 0 ? 0.5 / echelle : 0.5;
 }
 
@@ -118,11 +144,12 @@ void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 TSize QtCanvas::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
 
-void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible) {
+void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,
+                double traitMinimal) {
   painter.save();
   painter.translate(cible.topLeft());
   painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
-  QtCanvas canvas(painter, mesure);
+  QtCanvas canvas(painter, mesure, traitMinimal);
   image.Rejoue(canvas);
   painter.restore();
 }

@@ -12,6 +12,7 @@
 #include "platform/canvas.h"
 #include "platform/color.h"
 
+class QPaintDevice;
 class QPainter;
 class QRectF;
 
@@ -22,10 +23,23 @@ namespace quillmap {
 QColor CouleurQt(TColor c);
 TColor CouleurDeQt(const QColor& c);
 
+// The thinnest line on paper, in points. GDI's pen of width 0 is one device
+// pixel: a PDF reader or a printer draws it as a hairline, as thin as the
+// device allows, which prints barely visible.
+inline constexpr double kTraitMinimalPoints = 0.25;
+
+// kTraitMinimalPoints in device units of device, from its resolution (the
+// finer of its two axes, so the line is that thick whichever way it runs).
+double TraitMinimalPapier(const QPaintDevice& device);
+
 class QtCanvas : public TCanvas {
  public:
   // painter and mesure must outlive the canvas; the painter must be active.
-  QtCanvas(QPainter& painter, TTextMeasurer& mesure);
+  // traitMinimal: the thinnest line drawn, in device units, whatever the
+  // pen's width and the painter's scale (see TraitMinimalPapier); 0 keeps
+  // GDI's pens as they are, the width-0 pen one device pixel wide, as the
+  // screen and images want.
+  QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal = 0);
 
   void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override;
   void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override;
@@ -40,13 +54,15 @@ class QtCanvas : public TCanvas {
 
   QPainter& painter_;
   TTextMeasurer& mesure_;
+  double trait_minimal_;
 };
 
 class TMetafile;
 
 // Replays the picture onto painter, its Width x Height logical units mapped
 // onto cible (device units of the painter's current transform). The one way
-// every Qt output draws a recorded diagram.
-void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible);
+// every Qt output draws a recorded diagram; traitMinimal as for QtCanvas.
+void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,
+                double traitMinimal = 0);
 
 }  // namespace quillmap

@@ -156,8 +156,9 @@ void ImprimeMetafile(QPrinter& printer, const TMetafile& image, TTextMeasurer& m
   CommenceImpression(painter, printer);
   QRect zone = printer.pageRect(QPrinter::DevicePixel).toRect();
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  // The painter's origin is the printable area's top left corner.
-  ReplayInto(painter, image, mesure, QRectF(0, 0, zone.width(), zone.height()));
+  // The painter's origin is the printable area's top left corner. Lines keep
+  // a thickness that shows on paper.
+  ReplayInto(painter, image, mesure, QRectF(0, 0, zone.width(), zone.height()), TraitMinimalPapier(printer));
   TermineImpression(painter, printer);
 }
 

@@ -63,7 +63,8 @@ void TermineImpression(QPainter& painter, const QPrinter& printer);
 IoError ErreurImpression(const QPrinter& printer, const std::string& raison);
 
 // One page: the picture stretched over the whole printable area, whatever
-// its proportions. Throws IoError when the printer cannot start the job.
+// its proportions, no line thinner than 0.25 pt (kTraitMinimalPoints of
+// render/qt_canvas.h). Throws IoError when the printer cannot start the job.
 void ImprimeMetafile(QPrinter& printer, const TMetafile& image, TTextMeasurer& mesure);
 
 }  // namespace quillmap

@@ -3,15 +3,19 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/metafile.h"
 #include "render/gui_app.h"
 #include "render/image_writers.h"
+#include "render/qt_canvas.h"
+#include "render/readers.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -202,6 +206,40 @@ TEST_F(RenderTest, PdfIsOneCompleteVectorPageOrientedByAspect) {
   double x0, y0, x1, y1;
   ASSERT_EQ(std::sscanf(pdf.c_str() + boite, "/MediaBox [%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
   EXPECT_GT(x1 - x0, y1 - y0) << "a wide picture gets a landscape page";
+}
+
+// GDI's one-pixel pen would be a hairline on paper: every line of the PDF is
+// at least kTraitMinimalPoints wide, and a thick pen keeps its own width.
+TEST_F(RenderTest, PdfLinesAreNeverThinnerThanAQuarterPoint) {
+  struct Cas {
+    const char* quoi;
+    int32_t largeur, hauteur;  // of the picture; the page holds it at its aspect
+    int32_t pen;               // logical units
+    double plusEpais;          // the thickest line expected, in points, at least
+  };
+  const Cas cas[] = {
+      {"width-0 pens", 300, 150, 0, 0.25},
+      {"a thick pen", 300, 150, 20, 40},
+      // 1 unit of 30000 on a page 277 mm wide: 0.03 pt.
+      {"a thin pen on a huge picture", 30000, 15000, 1, 0.25},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    TMetafile mf(mesure_);
+    Dessine(mf);
+    mf.SelectObject(mf.CreatePen(PS_SOLID, c.pen, RGB(0, 128, 0)));
+    mf.SelectObject(mf.GetStockObject(NULL_BRUSH));
+    mf.Rectangle(20, 20, 280, 130);
+    mf.Width = c.largeur;
+    mf.Height = c.hauteur;
+    std::string chemin = dir_.path() + "/traits.pdf";
+    EcritPdf(mf, mesure_, chemin);
+    std::vector<double> traits = test::EpaisseursTraits(chemin);
+    // Dessine's box, disc and line, and the rectangle above.
+    ASSERT_GE(traits.size(), 4u);
+    EXPECT_GE(*std::min_element(traits.begin(), traits.end()), kTraitMinimalPoints - 1e-4);
+    EXPECT_GE(*std::max_element(traits.begin(), traits.end()), c.plusEpais - 1e-4);
+  }
 }
 
 TEST_F(RenderTest, WritingIntoAMissingFolderThrowsAndLeavesNothing) {

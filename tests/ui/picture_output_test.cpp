@@ -10,11 +10,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/emf_writer.h"
 #include "platform/errors.h"
 #include "platform/svg_writer.h"
 #include "render/image_writers.h"
+#include "render/qt_canvas.h"
+#include "render/readers.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
 
@@ -221,6 +224,50 @@ TEST_F(PictureOutputTest, PrintsOnePdfPageAndTurnsThePage) {
   std::string pdf = test::ReadFile(chemin.toStdString());
   ASSERT_GT(pdf.size(), 4u);
   EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+}
+
+// A printer draws GDI's one-pixel pen as thin as it can: every line of the
+// page is at least kTraitMinimalPoints wide, whatever the printer's
+// resolution, also where the page stretches the picture far more one way
+// than the other.
+TEST_F(PictureOutputTest, PrintedLinesAreNeverThinnerThanAQuarterPoint) {
+  struct Cas {
+    const char* quoi;
+    int32_t largeur;  // of the picture, 100 high, on a portrait page
+    int32_t pen;
+    QPrinter::PrinterMode mode;
+  };
+  const Cas cas[] = {
+      {"width-0 pens, screen resolution", 300, 0, QPrinter::ScreenResolution},
+      {"width-0 pens, high resolution", 300, 0, QPrinter::HighResolution},
+      // 30000 units across 190 mm: a 1-unit pen is 0.02 pt wide across,
+      // 8 pt along.
+      {"a 1-unit pen squeezed across", 30000, 1, QPrinter::HighResolution},
+  };
+  ScopedTempDir dir;
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    TMetafile traits(mesure_);
+    traits.Width = c.largeur;
+    traits.Height = 100;
+    traits.SelectObject(traits.CreatePen(PS_SOLID, c.pen, RGB(0, 0, 0)));
+    traits.SelectObject(traits.GetStockObject(NULL_BRUSH));
+    traits.Rectangle(10, 10, 290, 90);
+    traits.Ellipse(20, 20, 60, 60);
+    traits.MoveTo(10, 95);
+    traits.LineTo(290, 95);
+    traits.MoveTo(150, 0);
+    traits.LineTo(150, 100);
+    QString chemin = QString::fromStdString(dir.path() + "/traits.pdf");
+    QPrinter printer(c.mode);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(chemin);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    ImprimeMetafile(printer, traits, mesure_);
+    std::vector<double> epaisseurs = test::EpaisseursTraits(chemin.toStdString());
+    ASSERT_GE(epaisseurs.size(), 4u);
+    for (double e : epaisseurs) EXPECT_GE(e, kTraitMinimalPoints - 1e-4);
+  }
 }
 
 TEST_F(PictureOutputTest, PrinterThatCannotStartThrowsNamingTheFile) {

@@ -1,0 +1,54 @@
+#pragma once
+// What our PDF files say, read by a reader other than the writer: every
+// stroke of a PDF as MuPDF's `mutool trace` (Debian mupdf-tools) interprets
+// the page.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace quillmap::test {
+
+// The width of every line a PDF strokes, in points on the page: the line
+// width of the stroke times the smaller scale of its transform, so a stretched
+// page still counts the line's thinnest side. Fails the test when mutool
+// cannot run.
+inline std::vector<double> EpaisseursTraits(const std::string& pdf) {
+  std::vector<double> epaisseurs;
+  std::string commande = "mutool trace '" + pdf + "' 2>/dev/null";
+  FILE* sortie = popen(commande.c_str(), "r");
+  if (sortie == nullptr) {
+    ADD_FAILURE() << "cannot run mutool";
+    return epaisseurs;
+  }
+  std::string trace;
+  char bloc[65536];
+  for (size_t n; (n = fread(bloc, 1, sizeof bloc, sortie)) > 0;) trace.append(bloc, n);
+  if (pclose(sortie) != 0) {
+    ADD_FAILURE() << "mutool trace failed on " << pdf << " (scripts/setup installs mupdf-tools)";
+    return epaisseurs;
+  }
+  // stroke_path, clip_stroke_path and stroke_text all carry linewidth.
+  static const std::regex element(R"re(<\w+ [^>]*\blinewidth="([^"]+)"[^>]*\btransform="([^"]+)")re");
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), element); it != std::sregex_iterator(); ++it) {
+    double largeur = std::stod((*it)[1]);
+    double a, b, c, d;
+    if (std::sscanf((*it)[2].str().c_str(), "%lf %lf %lf %lf", &a, &b, &c, &d) != 4) {
+      ADD_FAILURE() << "unread transform " << (*it)[2];
+      continue;
+    }
+    // The smaller singular value of the transform's linear part.
+    double somme = a * a + b * b + c * c + d * d;
+    double det = std::abs(a * d - b * c);
+    double petite = std::sqrt(std::max(0.0, (somme - std::sqrt(std::max(0.0, somme * somme - 4 * det * det))) / 2));
+    epaisseurs.push_back(largeur * petite);
+  }
+  return epaisseurs;
+}
+
+}  // namespace quillmap::test
