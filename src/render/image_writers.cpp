@@ -11,15 +11,18 @@
 #include <QSize>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "platform/errors.h"
+#include "platform/hooks.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
 namespace {
 
 constexpr double kMargeMm = 10;
+constexpr double kMetresParPouce = 0.0254;
 
 IoError Echec(const std::string& chemin, const QString& raison) {
   return IoError("Cannot write " + chemin + ": " + raison.toStdString());
@@ -45,6 +48,13 @@ QSize TaillePng(const TMetafile& image, const PngOptions& options) {
   return TailleBornee(QSizeF(largeur * echelle, hauteur * echelle));
 }
 
+double MetresLogiques(int32_t unites) { return std::max(1, unites) / kPixelsLogiquesParPouce * kMetresParPouce; }
+
+// Rounded: a PNG stores whole dots per metre.
+int PointsParMetre(int pixels, double metres) {
+  return std::max(1, int(std::lround(pixels / metres)));
+}
+
 }  // namespace
 
 QSize TailleBornee(QSizeF voulue) {
@@ -54,6 +64,11 @@ QSize TailleBornee(QSizeF voulue) {
     return {std::max(1, int(voulue.width() * echelle)), std::max(1, int(voulue.height() * echelle))};
   }
   return {std::max(1, int(std::lround(voulue.width()))), std::max(1, int(std::lround(voulue.height())))};
+}
+
+void PoseTaillePhysique(QImage& img, double largeurM, double hauteurM) {
+  img.setDotsPerMeterX(PointsParMetre(img.width(), largeurM));
+  img.setDotsPerMeterY(PointsParMetre(img.height(), hauteurM));
 }
 
 QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec) {
@@ -74,7 +89,19 @@ QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, c
 }
 
 void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options) {
-  QImage pixels = RenduImage(image, mesure, TaillePng(image, options), "Cannot write " + chemin);
+  QSize taille = TaillePng(image, options);
+  if (options.Width > 0 && taille.width() < options.Width) {
+    Avertissement(QStringLiteral("A PNG %1 pixels wide would exceed %2 megapixels; writing it %3 x %4 pixels.")
+                      .arg(options.Width)
+                      .arg(kPngPixelsMax / 1e6)
+                      .arg(taille.width())
+                      .arg(taille.height())
+                      .toStdString());
+  }
+  QImage pixels = RenduImage(image, mesure, taille, "Cannot write " + chemin);
+  // Readers place an image by its stored resolution: a wider image must come
+  // out finer, not larger, than the EMF and SVG of the same picture.
+  PoseTaillePhysique(pixels, MetresLogiques(image.Width), MetresLogiques(image.Height));
   EcritFichier(chemin, [&](QSaveFile& fichier) {
     QImageWriter sortie(&fichier, "png");
     return sortie.write(pixels) ? QString() : sortie.errorString();

@@ -26,6 +26,15 @@ struct PngOptions {
 // About 64 MB of pixels in memory: plenty for a legible diagram.
 constexpr double kPngPixelsMax = 16'000'000;
 
+// One logical unit of a recorded picture is one pixel of a 96 DPI screen:
+// the EMF's frame and the SVG's size give the picture that physical size.
+constexpr double kPixelsLogiquesParPouce = 96;
+
+// Tags img so that its pixels cover largeurM x hauteurM metres: its
+// resolution in each direction becomes its pixels over that length, which a
+// PNG stores (its pHYs chunk) and readers use to place it at that size.
+void PoseTaillePhysique(QImage& img, double largeurM, double hauteurM);
+
 // An image of voulue pixels, each side rounded and at least 1, scaled down
 // when it would hold more than kPngPixelsMax pixels, keeping its aspect.
 QSize TailleBornee(QSizeF voulue);
@@ -36,7 +45,10 @@ QSize TailleBornee(QSizeF voulue);
 // the image was for ("Cannot write /tmp/a.png").
 QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec);
 
-// White background, antialiased.
+// White background, antialiased. The image has the physical size of the
+// picture's EMF and SVG, so a wider image is a finer one. A width asked in
+// options that the pixel cap cuts down is told through the Avertissement hook
+// before the image is drawn.
 void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options);
 
 // One A4 page, landscape for a wide picture and portrait for a tall one, the

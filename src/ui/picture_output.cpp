@@ -25,6 +25,7 @@ namespace {
 constexpr double kCentimetresParDefaut = 10;
 constexpr double kPointsParPouce = 150;
 constexpr double kCentimetresParPouce = 2.54;
+constexpr double kCentimetresParMetre = 100;
 
 // A length in centimetres as SVG writes it: C locale, no trailing zeros.
 QByteArray LongueurSvg(double cm) { return QByteArray::number(cm, 'g', 15) + "cm"; }
@@ -111,6 +112,9 @@ QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, d
   // proportions whichever format it takes.
   QImage png = RenduImage(image, mesure, TailleBornee(QSizeF(PixelsA150Dpi(largeurCm), PixelsA150Dpi(hauteurCm))),
                           "Cannot copy the picture");
+  // Its resolution from its real pixels, fewer than 150 dpi when the cap
+  // scaled it down: pasted, it measures the size asked, as the EMF does.
+  PoseTaillePhysique(png, largeurCm / kCentimetresParMetre, hauteurCm / kCentimetresParMetre);
   QByteArray pngOctets;
   {
     QBuffer tampon(&pngOctets);

@@ -37,7 +37,8 @@ bool CentimetresValides(double cm);
 // (frame of largeurCm x 1000 by hauteurCm x 1000 hundredths of a millimetre,
 // truncated) under "image/emf" and "image/x-emf", an SVG of the same physical
 // size under "image/svg+xml", and a PNG at 150 dots per inch (at most
-// kPngPixelsMax pixels) as the image data. The metafile is not changed.
+// kPngPixelsMax pixels, then coarser) as the image data, tagged with its
+// resolution so that it too has that physical size. The metafile is not changed.
 // Both sizes must pass CentimetresValides. Throws IoError when the PNG does
 // not fit in memory.
 QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, double largeurCm,

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -336,6 +337,66 @@ TEST_F(CliTest, RepeatedWarningIsWrittenOnceWithItsCount) {
   const std::string resume = "(the warning \"Maximal locations number is reached ! ...\" came " +
                              std::to_string(kDossiers - 98) + " times in all)\n";
   EXPECT_TRUE(r.err.ends_with(resume)) << r.err;
+}
+
+// What `identify` (ImageMagick) reads of a PNG: its size in pixels and its
+// resolution in pixels per centimetre.
+struct Identifie {
+  int largeur = 0, hauteur = 0;
+  double x = 0, y = 0;
+};
+
+// The physical size the PNG's resolution gives is the EMF frame's, whatever
+// the width asked; a width the pixel cap cuts down is told on stderr.
+TEST_F(CliTest, PngHasThePhysicalSizeOfTheEmfAndTellsACutWidth) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  ASSERT_EQ(Lance(ArgsExemple("d.emf"), tmp_.path()).code, 0);
+  std::string emf = test::ReadFile(tmp_.path() + "/d.emf");
+  ASSERT_GT(emf.size(), 40u);
+  auto i32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(emf[at + i]);
+    return int32_t(v);
+  };
+  const double largeurCm = (i32(32) - i32(24)) / 1000.0, hauteurCm = (i32(36) - i32(28)) / 1000.0;
+
+  struct Cas {
+    std::vector<std::string> options;
+    bool coupe;  // the width asked exceeds the cap
+  };
+  const Cas cas[] = {
+      {{}, false},
+      {{"--width", "1000"}, false},
+      {{"--width", "50000"}, true},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = ArgsExemple("d.png");
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("--json");
+    Resultat r = Lance(args, tmp_.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NO_THROW(Json::parse(r.out));
+    Resultat lu = Lance({"-format", "%w %h %x %y %U", tmp_.path() + "/d.png"}, ".", "identify");
+    ASSERT_EQ(lu.code, 0) << lu.err;
+    Identifie id;
+    char unite[64] = {};
+    ASSERT_EQ(std::sscanf(lu.out.c_str(), "%d %d %lf %lf %63s", &id.largeur, &id.hauteur, &id.x, &id.y, unite), 5)
+        << lu.out;
+    ASSERT_EQ(std::string(unite), "PixelsPerCentimeter");
+    // Within the rounding of a whole number of dots per metre.
+    EXPECT_NEAR(id.largeur / id.x, largeurCm, largeurCm * 0.005 / id.x + 1e-3);
+    EXPECT_NEAR(id.hauteur / id.y, hauteurCm, hauteurCm * 0.005 / id.y + 1e-3);
+    if (c.coupe) {
+      std::string attendu = "Warning: A PNG 50000 pixels wide would exceed 16 megapixels; writing it " +
+                            std::to_string(id.largeur) + " x " + std::to_string(id.hauteur) + " pixels.\n";
+      EXPECT_EQ(r.err, attendu);
+    } else {
+      EXPECT_EQ(r.err, "");
+      if (c.options.empty()) EXPECT_NEAR(id.x * 2.54, 96, 0.02);  // 3780 dots per metre
+      if (!c.options.empty()) EXPECT_EQ(id.largeur, std::stoi(c.options[1]));
+    }
+  }
 }
 
 }  // namespace

@@ -1,18 +1,44 @@
 #pragma once
-// What our PDF files say, read by a reader other than the writer: every
-// stroke of a PDF as MuPDF's `mutool trace` (Debian mupdf-tools) interprets
-// the page.
+// What our PNG and PDF files say, read by readers other than the writers:
+// the resolution a PNG stores, straight from its bytes, and every stroke of a
+// PDF as MuPDF's `mutool trace` (Debian mupdf-tools) interprets the page.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace quillmap::test {
+
+struct PngResolution {
+  uint32_t x, y;  // pixels per metre
+};
+
+inline uint32_t GrosBoutiste(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+         uint8_t(s[at + 3]);
+}
+
+// The pHYs chunk of a PNG file's bytes, when it has one in metres.
+inline std::optional<PngResolution> ResolutionPng(const std::string& png) {
+  for (size_t at = 8; at + 8 <= png.size();) {
+    uint32_t longueur = GrosBoutiste(png, at);
+    std::string type = png.substr(at + 4, 4);
+    if (type == "pHYs" && longueur == 9 && at + 17 <= png.size()) {
+      if (png[at + 16] != 1) return std::nullopt;  // 1: the unit is the metre
+      return PngResolution{GrosBoutiste(png, at + 8), GrosBoutiste(png, at + 12)};
+    }
+    if (type == "IDAT" || type == "IEND") break;  // pHYs comes before the pixels
+    at += 12 + size_t(longueur);
+  }
+  return std::nullopt;
+}
 
 // The width of every line a PDF strokes, in points on the page: the line
 // width of the stroke times the smaller scale of its transform, so a stretched

@@ -5,13 +5,17 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "platform/emf_writer.h"
 #include "platform/errors.h"
 #include "platform/metafile.h"
+#include "platform/svg_writer.h"
 #include "render/gui_app.h"
 #include "render/image_writers.h"
 #include "render/qt_canvas.h"
@@ -180,6 +184,7 @@ TEST_F(RenderTest, PngSizeFollowsTheWidthAskedWithinTheCap) {
       {50000, 40000, 0, {4472, 3577}},
       {400, 300, 100000, {4618, 3464}},
   };
+  test::ScriptedHooks hooks;  // the cut width's warning is checked below
   for (const Cas& c : cas) {
     TMetafile mf(mesure_);
     Dessine(mf);
@@ -189,6 +194,66 @@ TEST_F(RenderTest, PngSizeFollowsTheWidthAskedWithinTheCap) {
     EcritPng(mf, mesure_, chemin, PngOptions{c.demande});
     EXPECT_EQ(QImageReader(QString::fromStdString(chemin)).size(), c.attendue) << c.largeur << "x" << c.hauteur;
     EXPECT_LE(c.attendue.width() * c.attendue.height(), kPngPixelsMax);
+  }
+}
+
+int32_t I32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + i]);
+  return int32_t(v);
+}
+
+// A PNG, whatever its width in pixels, measures what the EMF's frame and the
+// SVG's size say the picture measures: readers place it by its resolution.
+// A width the pixel cap cuts down is told; the diagram's own size, capped
+// as documented, is not.
+TEST_F(RenderTest, PngHasThePhysicalSizeOfTheEmfAndSvgAndTellsACutWidth) {
+  struct Cas {
+    int32_t largeur, hauteur;
+    int demande;
+    const char* avertissement;  // empty: none
+  };
+  const Cas cas[] = {
+      {300, 150, 0, ""},
+      {300, 150, 120, ""},
+      {300, 150, 3000, ""},
+      {50000, 40000, 0, ""},
+      {400, 300, 100000, "A PNG 100000 pixels wide would exceed 16 megapixels; writing it 4618 x 3464 pixels."},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.largeur << "x" << c.hauteur << ", width " << c.demande);
+    TMetafile mf(mesure_);
+    Dessine(mf);
+    mf.Width = c.largeur;
+    mf.Height = c.hauteur;
+    test::ScriptedHooks hooks;
+    std::string chemin = dir_.path() + "/taille.png";
+    EcritPng(mf, mesure_, chemin, PngOptions{c.demande});
+    if (*c.avertissement) {
+      EXPECT_EQ(hooks.avertissements, std::vector<std::string>{c.avertissement});
+    } else {
+      EXPECT_TRUE(hooks.avertissements.empty()) << hooks.avertissements.front();
+    }
+
+    std::string png = test::ReadFile(chemin);
+    std::optional<test::PngResolution> dpm = test::ResolutionPng(png);
+    ASSERT_TRUE(dpm.has_value()) << "no pHYs chunk in metres";
+    QSize pixels = QImageReader(QString::fromStdString(chemin)).size();
+    double largeurM = pixels.width() / double(dpm->x), hauteurM = pixels.height() / double(dpm->y);
+    // A whole number of dots per metre: half a dot of error at most.
+    auto ecart = [](double metres, uint32_t parMetre) { return metres * 0.5 / parMetre + 1e-5; };
+
+    std::string emf = EmfBytes(mf);
+    EXPECT_NEAR(largeurM, (I32(emf, 32) - I32(emf, 24)) / 1e5, ecart(largeurM, dpm->x)) << "EMF frame's width";
+    EXPECT_NEAR(hauteurM, (I32(emf, 36) - I32(emf, 28)) / 1e5, ecart(hauteurM, dpm->y)) << "EMF frame's height";
+    // The SVG's size is in CSS pixels, 96 to the inch.
+    std::string svg = SvgTexte(mf, mesure_);
+    double w = 0, h = 0;
+    size_t racine = svg.find("<svg");
+    ASSERT_NE(racine, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + svg.find(" width=", racine), " width=\"%lf\" height=\"%lf\"", &w, &h), 2);
+    EXPECT_NEAR(largeurM, w / 96 * 0.0254, ecart(largeurM, dpm->x)) << "SVG's width";
+    EXPECT_NEAR(hauteurM, h / 96 * 0.0254, ecart(hauteurM, dpm->y)) << "SVG's height";
   }
 }
 

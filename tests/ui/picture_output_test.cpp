@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/emf_writer.h"
@@ -171,8 +172,19 @@ TEST_F(PictureOutputTest, ClipboardCarriesEveryFormatAtThePhysicalSize) {
   ASSERT_TRUE(donnees->hasImage());
   QImage png = qvariant_cast<QImage>(donnees->imageData());
   EXPECT_EQ(png.size(), QSize(738, 472));
-  QImage depuisOctets = QImage::fromData(donnees->data(QStringLiteral("image/png")), "PNG");
+  QByteArray octets = donnees->data(QStringLiteral("image/png"));
+  QImage depuisOctets = QImage::fromData(octets, "PNG");
   EXPECT_EQ(depuisOctets.size(), QSize(738, 472));
+  // Tagged with its real resolution, 150 dpi (5906 dots per metre) but for
+  // the rounding of whole pixels, so that pasted it measures 12.5 x 8 cm. The
+  // image data is encoded by Qt when pasted; the bytes are read here as a
+  // PNG reader sees them.
+  std::optional<test::PngResolution> dpm = test::ResolutionPng(octets.toStdString());
+  ASSERT_TRUE(dpm.has_value()) << "no pHYs chunk in metres";
+  EXPECT_EQ(dpm->x, 5904u);  // 738 px / 0.125 m
+  EXPECT_EQ(dpm->y, 5900u);  // 472 px / 0.08 m
+  EXPECT_EQ(png.dotsPerMeterX(), 5904);
+  EXPECT_EQ(png.dotsPerMeterY(), 5900);
   // Stretched over the whole image: white on the left half, red on the right.
   EXPECT_EQ(png.pixelColor(10, 10), QColor(Qt::white));
   EXPECT_EQ(png.pixelColor(360, 10), QColor(Qt::white));
@@ -201,6 +213,12 @@ TEST_F(PictureOutputTest, LargePngIsScaledDownKeepingItsAspect) {
   EXPECT_GT(double(taille.width()) * taille.height(), 0.99 * kPngPixelsMax);
   EXPECT_NEAR(double(taille.width()) / taille.height(), 59055.0 / 591, 0.5);
   EXPECT_EQ(I32(donnees->data(QStringLiteral("image/emf")), 32), 1000000);
+  // Coarser than 150 dpi, and still 10 m by 10 cm once pasted.
+  std::optional<test::PngResolution> dpm =
+      test::ResolutionPng(donnees->data(QStringLiteral("image/png")).toStdString());
+  ASSERT_TRUE(dpm.has_value());
+  EXPECT_NEAR(taille.width() / double(dpm->x), 10.0, 10.0 * 0.5 / dpm->x);
+  EXPECT_NEAR(taille.height() / double(dpm->y), 0.1, 0.1 * 0.5 / dpm->y);
 }
 
 TEST_F(PictureOutputTest, PrintsOnePdfPageAndTurnsThePage) {
