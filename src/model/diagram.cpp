@@ -75,6 +75,16 @@ int32_t LargeurSuffisante(int32_t largeur, uint16_t C, uint16_t D, uint16_t W) {
   }
 }
 
+// The length of the longest name written in a box: the staircase's units
+// and the units not found; the basic units share the band.
+size_t PlusLongNom(const TFileArray& table) {
+  size_t n = 0;
+  for (uint16_t i = 0; i < table.Nombre; ++i) {
+    if (table.Elements[i]->Localisation != -2) n = std::max(n, table.Elements[i]->Nom.size());
+  }
+  return n;
+}
+
 }  // namespace
 
 void TFileArray::PreDraw(TRect& A) {
@@ -90,7 +100,11 @@ void TFileArray::PreDraw(TRect& A) {
 
   // A table of basic units alone has no row: the band takes the whole area.
   const int32_t lignes = std::max<int32_t>(NbLignes, 1);
-  if ((A.Bottom - A.Top) / lignes < kHauteurMinimale) A.Bottom = A.Top + kHauteurMinimale * lignes;
+  bool agrandie = false;
+  if ((A.Bottom - A.Top) / lignes < kHauteurMinimale) {
+    A.Bottom = A.Top + kHauteurMinimale * lignes;
+    agrandie = true;
+  }
   HauteurLigne = (A.Bottom - A.Top) / lignes + 1;
 
   const uint16_t D = uint16_t(Nombre - NbSpeciaux);
@@ -124,10 +138,19 @@ void TFileArray::PreDraw(TRect& A) {
     if (largeur / C < 2 || g.Ecart < kEcartMinimal) {
       largeur = LargeurSuffisante(largeur, C, D, W);
       g = Calcule(largeur, C, D, W);
+      agrandie = true;
     }
   }
   LargeurNom = g.LargeurNom;
   Ecart = g.Ecart;
+  // An enlarged area keeps rows and link columns legible, but its names
+  // still share what the average name gets: in low rows that leaves a few
+  // units of text. The name column widens so that the longest name can be
+  // written with characters half a row wide.
+  if (agrandie) {
+    const int64_t large = int64_t(PlusLongNom(*this)) * HauteurLigne / 2;
+    LargeurNom = int32_t(std::clamp<int64_t>(large, LargeurNom, INT32_MAX / 2));
+  }
   A.Right = A.Left + LargeurNom + W * Ecart;
   A.Bottom = A.Top + (NbLignes + 1) * HauteurLigne;
   Rayon = uint16_t(std::max<int32_t>(Ecart / 2, 1));
@@ -181,8 +204,11 @@ TRect ComposeDiagramme(TMetafile& mf) {
   mf.Vide();
   TRect zone = kZoneDiagramme;
   if (Fichiers) Fichiers->PreDraw(zone);
-  mf.Width = zone.Right;
-  mf.Height = zone.Bottom;
+  // The band and the root's box end on the area's last unit; the picture
+  // keeps one more on the right and bottom, so that a reader that rounds
+  // its edges otherwise still draws those lines.
+  mf.Width = zone.Right + 1;
+  mf.Height = zone.Bottom + 1;
   mf.SelectObject(mf.GetStockObject(BLACK_PEN));
   mf.SelectObject(mf.GetStockObject(BLACK_BRUSH));
   if (Fichiers) Fichiers->Draw(mf, zone);
@@ -289,27 +315,29 @@ void EcritDansCadre(TCanvas& DC, const TRect& Q0, const std::string& texte, uint
   TLogFont f = PoliceModele();
   const int32_t cible_l = int32_t(std::lround(Remplissage * (Q.Right - Q.Left)));
   const int32_t cible_h = int32_t(std::lround(Remplissage * (Q.Bottom - Q.Top)));
-  f.Width = texte.empty() ? cible_l : cible_l / int32_t(texte.size());
-  f.Height = cible_h;
+  // Neither side goes below 1: a font 0 high or wide asks for the reader's
+  // default size, and a long name would then spill far out of its box.
+  f.Width = std::max(1, texte.empty() ? cible_l : cible_l / int32_t(texte.size()));
+  f.Height = std::max(1, cible_h);
   if (f.Height < 2 * f.Width) {
-    f.Width = f.Height / 2;
+    f.Width = std::max(1, f.Height / 2);
   } else {
     f.Height = 2 * f.Width;
   }
-  // Shrink one unit at a time; a side that fits (or reached 0) is settled
+  // Shrink one unit at a time; a side that fits (or reached 1) is settled
   // for good even if the other side's shrinking changes it later.
   TSize e = DC.ExtentAvec(f, texte);
   bool largeur_faite = false, hauteur_faite = false;
   while (!(largeur_faite && hauteur_faite)) {
     if (!largeur_faite) {
-      if (e.cx > cible_l && f.Width > 0) {
+      if (e.cx > cible_l && f.Width > 1) {
         --f.Width;
       } else {
         largeur_faite = true;
       }
     }
     if (!hauteur_faite) {
-      if (e.cy > cible_h && f.Height > 0) {
+      if (e.cy > cible_h && f.Height > 1) {
         --f.Height;
       } else {
         hauteur_faite = true;

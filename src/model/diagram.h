@@ -32,7 +32,8 @@ class TMetafile;
 // The diagram area the window lays the table out on.
 inline constexpr TRect kZoneDiagramme{0, 0, 2700, 2000};
 // Lays out the loaded table over kZoneDiagramme and records its drawing into
-// mf (emptied first), sized to the area the layout returns, which it returns.
+// mf (emptied first), sized to the area the layout returns plus one unit on
+// the right and bottom; returns that area.
 // Nothing is drawn when no project is loaded.
 TRect ComposeDiagramme(TMetafile& mf);
 

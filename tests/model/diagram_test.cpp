@@ -66,6 +66,9 @@ TEST_F(DiagramTest, ThreeUnitsLaidOutByHand) {
   EXPECT_EQ(Fichiers->Ecart, 100);        // (2700 - 1800) div 9
   EXPECT_EQ(Rayon, 50);
   EXPECT_EQ(Cadre(zone), "0,0,2700,2668");  // four rows: three units and the band
+  // The picture keeps one unit past the area for the lines on its edges.
+  EXPECT_EQ(mf_.Width, 2701);
+  EXPECT_EQ(mf_.Height, 2669);
   EXPECT_EQ(Cadre(Unite("B")->Cadre), "200,1334,2000,2001");
   EXPECT_EQ(Cadre(Unite("A")->Cadre), "500,667,2300,1334");
   EXPECT_EQ(Cadre(Unite("P")->Cadre), "900,0,2700,667");
@@ -158,8 +161,55 @@ TEST_F(DiagramTest, LargeTablesWidenAndKeepRowsLegible) {
   EXPECT_GT(zone.Right, 2700);
   // Link columns: P 400 + 2, U0 2, each of the 399 others 1 + 2.
   EXPECT_EQ(zone.Right, Fichiers->LargeurNom + Fichiers->Ecart * (402 + 2 + 399 * 3));
-  // Every name got a legible share of the width.
+  // Every name got a legible share of the width, and the name column is wide
+  // enough for the longest name ("UnitWithAFairlyLongName399", 26
+  // characters) in characters half a row wide: 26 * 13 div 2, where the
+  // average name alone would give 25 * 2 * 2.
   EXPECT_GE(Fichiers->LargeurNom, 2 * 2 * (Unite("UnitWithAFairlyLongName1")->Nom.size() - 1));
+  EXPECT_EQ(Fichiers->LargeurNom, 169);
+}
+
+// Only an area the large-table mend enlarged widens its name column, to the
+// longest name drawn in a box: the staircase's units and the units not
+// found, never the basic units, whose names share the band. The link columns
+// keep their step and the area's right edge follows the column.
+TEST_F(DiagramTest, EnlargedLayoutsWidenTheNameColumnToTheLongestName) {
+  struct Cas {
+    const char* quoi;
+    std::string perdu;  // a unit not found, used by the root; none if empty
+    std::string base;   // a basic unit used by the root; none if empty
+    int32_t hauteurLigne, largeurNom, ecart, droite;
+  };
+  // 199 units "U001".."U199" used by P, none using anything: W = 201 + 199 * 2
+  // link columns (two more with the extra units), C = 199 * 4 + 1, D = 200.
+  // The width is enough (2700 div 797 = 3, Ecart 2682 div W = 4) but 200
+  // rows of 10 are not: rows of 12 * 200 div 200 + 1.
+  const Cas cas[] = {
+      {"rows enlarged: the longest name has 4 characters", "", "", 13, 4 * 13 / 2, 4, 26 + 599 * 4},
+      {"a unit not found holds the longest name; a longer basic unit does not count",
+       std::string(40, 'Q'), std::string(60, 'B'), 13, 40 * 13 / 2, 4, 260 + 601 * 4},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    std::string uses = "program P;\nuses U001";
+    for (int i = 2; i < 200; ++i) uses += ", U" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    if (!c.perdu.empty()) uses += ", " + c.perdu;
+    if (!c.base.empty()) uses += ", " + c.base;
+    Ecris("P.dpr", uses + ";\nbegin end.\n");
+    for (int i = 1; i < 200; ++i) {
+      std::string nom = "U" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+      Ecris(nom + ".pas", "unit " + nom + "; interface implementation end.");
+    }
+    Charge("P.dpr", [&] {
+      if (!c.base.empty()) AjouteUniteDeBase(c.base);
+    });
+    TRect zone = ComposeDiagramme(mf_);
+    EXPECT_EQ(Fichiers->HauteurLigne, c.hauteurLigne);
+    EXPECT_EQ(Fichiers->LargeurNom, c.largeurNom);
+    EXPECT_EQ(Fichiers->Ecart, c.ecart);
+    EXPECT_EQ(zone.Right, c.droite);
+    EXPECT_EQ(Unite("P")->Cadre.Right, c.droite);
+  }
 }
 
 TEST_F(DiagramTest, OneUnitAndOnlyBasicUnitsStillDraw) {
@@ -208,6 +258,35 @@ TEST(EcritDansCadre, ShrinksTheTemplateFontUntilTheNameFits) {
   mf.Vide();
   EcritDansCadre(mf, TRect{0, 0, 3, 3}, "", kCentreCentre);  // nothing to fit: no endless loop
   EXPECT_NE(mf.Dump().find("text "), std::string::npos);
+}
+
+// A font 0 high or wide means "the default size" to every reader: a name
+// that cannot fit keeps a font of at least 1 by 1 instead.
+TEST(EcritDansCadre, TheFontNeverGoesBelowOneUnit) {
+  struct Cas {
+    const char* quoi;
+    TRect cadre;
+    std::string texte;
+    int facteur;
+    const char* police;
+  } cas[] = {
+      // Inside 36 x 36: target width 22 for 50 characters.
+      {"a long name in a narrow box", {0, 0, 40, 40}, std::string(50, 'N'), 1, "h=2 w=1"},
+      // Inside 196 x 1: target height 1, half of it 0.
+      {"a box one unit high inside", {0, 0, 200, 5}, "ABCD", 1, "h=1 w=1"},
+      {"a box smaller than its margins", {0, 0, 3, 3}, "AB", 1, "h=1 w=1"},
+      // Starts 22 x 11 inside 96 x 36, shrinks its width while 400 times too wide.
+      {"shrinking stops at 1", {0, 0, 100, 40}, "ABCD", 100, "h=22 w=1"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    MesureSimple mesure;
+    mesure.facteur = c.facteur;
+    TMetafile mf(mesure);
+    EcritDansCadre(mf, c.cadre, c.texte, kCentreCentre);
+    EXPECT_TRUE(Contient(mf.Dump(), std::string("font #1 ") + c.police + " weight=400 face=Times New Roman"))
+        << mf.Dump();
+  }
 }
 
 }  // namespace
