@@ -110,7 +110,10 @@ class Octets {
 // TCanvas, which numbers and reuses them as an EMF object table does.
 class EmfCanvas : public TCanvas {
  public:
-  EmfCanvas(TTextMeasurer* mesure, const TRect& bounds, const TRect& frame) : mesure_(mesure) {
+  // mesure (may be null) gives the texts their advances; faces, which is
+  // never null, the metrics that turn a cell height into an em height.
+  EmfCanvas(TTextMeasurer* mesure, TTextMeasurer& faces, const TRect& bounds, const TRect& frame)
+      : mesure_(mesure), faces_(faces) {
     Entete(bounds, frame);
   }
 
@@ -209,7 +212,10 @@ class EmfCanvas : public TCanvas {
   }
   std::vector<uint32_t> Avances(std::string_view text);
 
+  int32_t HauteurEm(const TLogFont& font);
+
   TTextMeasurer* mesure_;
+  TTextMeasurer& faces_;
   Octets o_;
   size_t debut_ = 0;
   uint32_t records_ = 0;
@@ -241,11 +247,22 @@ void EmfCanvas::Entete(const TRect& bounds, const TRect& frame) {
   Fin();
 }
 
+// A positive height asks for the cell (ascent plus descent), which GDI and
+// LibreOffice honour but other readers (libemf2svg among them) take as the
+// em, drawing the text about a tenth too tall with the serif faces. The em height of the same
+// cell, negative, means the same size to every reader. It is at least 1: 0
+// would ask for the reader's default size.
+int32_t EmfCanvas::HauteurEm(const TLogFont& font) {
+  if (font.Height <= 0) return font.Height;
+  TTextMetric m = faces_.Metrics(font);
+  return -std::max(1, m.Height - m.InternalLeading);
+}
+
 HGDIOBJ EmfCanvas::CreateFontIndirect(const TLogFont& font) {
   HGDIOBJ h = Objet(TCanvas::CreateFontIndirect(font));
   Debut(EMR_EXTCREATEFONTINDIRECTW);
   o_.U32(h);
-  o_.I32(font.Height);
+  o_.I32(HauteurEm(font));
   o_.I32(font.Width);
   o_.I32(font.Escapement);
   o_.I32(font.Orientation);
@@ -312,14 +329,21 @@ std::string EmfCanvas::Termine() {
 }  // namespace
 
 std::string EmfBytes(const TMetafile& mf, const EmfOptions& options) {
+  // Readers round the picture's edges their own way: LibreOffice clips a
+  // line that lies on the frame's last unit; libemf2svg sizes its page from
+  // the bounds and centres a one-unit line on the unit's edge, so that half
+  // of a line on the bounds is cut. The bounds therefore keep one unit
+  // around what is drawn (whose Right and Bottom are already one past its
+  // last unit), and the frame covers the right and bottom one.
   TRect dessin = mf.Limites();
   TRect bounds = dessin.Right > dessin.Left || dessin.Bottom > dessin.Top
-                     ? TRect{dessin.Left, dessin.Top, std::max(dessin.Left, dessin.Right - 1),
-                             std::max(dessin.Top, dessin.Bottom - 1)}
+                     ? TRect{dessin.Left - 1, dessin.Top - 1, dessin.Right, dessin.Bottom}
                      : TRect{0, 0, mf.Width - 1, mf.Height - 1};
-  TRect frame{0, 0, options.FrameWidth > 0 ? options.FrameWidth : HundredthsMm(mf.Width),
-              options.FrameHeight > 0 ? options.FrameHeight : HundredthsMm(mf.Height)};
-  EmfCanvas c(options.Measurer, bounds, frame);
+  const int32_t largeur = std::max(mf.Width, bounds.Right + 1);
+  const int32_t hauteur = std::max(mf.Height, bounds.Bottom + 1);
+  TRect frame{0, 0, options.FrameWidth > 0 ? options.FrameWidth : HundredthsMm(largeur),
+              options.FrameHeight > 0 ? options.FrameHeight : HundredthsMm(hauteur)};
+  EmfCanvas c(options.Measurer, options.Measurer ? *options.Measurer : mf.Mesure(), bounds, frame);
   mf.Rejoue(c);
   return c.Termine();
 }

@@ -4,7 +4,10 @@
 // the same GDI call, created objects keeping their handles (object table
 // indices from 1) and stock objects their high-bit handles, so the file
 // replays in any EMF reader as the drawing was made. One logical unit is one
-// device pixel of a 96 DPI reference screen.
+// device pixel of a 96 DPI reference screen. Fonts asked by their cell height
+// are written with the em height of that cell (from the metrics of the
+// measurer given, else of the metafile's), the one size every reader takes
+// the same way.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +20,9 @@ namespace quillmap {
 
 struct EmfOptions {
   // The picture's physical size in 0.01 mm, which readers use to place and
-  // scale it; 0 takes the size the picture has at 96 DPI.
+  // scale it; 0 takes the size the picture has at 96 DPI, grown where needed
+  // to one unit past what is drawn on the right and bottom. The header's
+  // bounds keep one unit around the drawing on every side.
   int32_t FrameWidth = 0;
   int32_t FrameHeight = 0;
   // When given, each text carries the advance of every character as this

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/font_metrics.h"
+#include "platform/svg_writer.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -95,11 +97,12 @@ TEST(EcritEmf, WritesHeaderAndRecordsThatChain) {
   EXPECT_EQ(records.front().type, 1u);
   EXPECT_EQ(records.back().type, 14u);
   EXPECT_EQ(U32(emf, 56) & 0xFFFF, 4u);  // pen, brush, font: indices 1 to 3
-  // Bounds: what is drawn, inclusive; the text is 7 units a character.
-  EXPECT_EQ(I32(emf, 8), 10);
-  EXPECT_EQ(I32(emf, 12), 10);
-  EXPECT_EQ(I32(emf, 16), 259);
-  EXPECT_EQ(I32(emf, 20), 117);
+  // Bounds: what is drawn and one unit around it; the text is 7 units a
+  // character.
+  EXPECT_EQ(I32(emf, 8), 9);
+  EXPECT_EQ(I32(emf, 12), 9);
+  EXPECT_EQ(I32(emf, 16), 260);
+  EXPECT_EQ(I32(emf, 20), 118);
   // Frame: 300 x 200 at 96 DPI in 0.01 mm; device size consistent with 96 DPI.
   EXPECT_EQ(I32(emf, 32), 7938);
   EXPECT_EQ(I32(emf, 36), 5292);
@@ -149,6 +152,83 @@ TEST(EcritEmf, FrameTakesTheGivenPhysicalSize) {
   EXPECT_EQ(I32(emf, 36), 8000);
 }
 
+// A reader that rounds the picture's edges its own way must still find the
+// lines drawn on its first and last units: the bounds keep one unit around
+// the drawing, and the frame covers the right and bottom one, unless it is
+// given.
+TEST(EcritEmf, BoundsAndFrameReachOneUnitPastTheDrawing) {
+  struct Cas {
+    const char* quoi;
+    TRect dessin;  // a rectangle drawn on a 300 x 200 picture; empty: nothing drawn
+    int32_t cadreDonne;
+    TRect bounds;
+    int32_t frameDroite, frameBas;
+  } cas[] = {
+      {"inside the picture", {10, 20, 110, 60}, 0, {9, 19, 110, 60}, 7938, 5292},
+      // 301 and 201 units at 96 DPI, in 0.01 mm.
+      {"on the picture's edges", {0, 0, 300, 200}, 0, {-1, -1, 300, 200}, 7964, 5318},
+      {"past the picture", {0, 0, 320, 250}, 0, {-1, -1, 320, 250}, 8493, 6641},
+      {"with a frame given", {0, 0, 300, 200}, 9000, {-1, -1, 300, 200}, 9000, 9000},
+      {"nothing drawn", {}, 0, {0, 0, 299, 199}, 7938, 5292},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    FakeMeasurer m;
+    TMetafile mf(m);
+    mf.Width = 300;
+    mf.Height = 200;
+    if (c.dessin.Right > 0) mf.Rectangle(c.dessin.Left, c.dessin.Top, c.dessin.Right, c.dessin.Bottom);
+    EmfOptions options;
+    options.FrameWidth = options.FrameHeight = c.cadreDonne;
+    std::string emf = EmfBytes(mf, options);
+    auto texte = [](int32_t l, int32_t t, int32_t r, int32_t b) {
+      return std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," + std::to_string(b);
+    };
+    EXPECT_EQ(texte(I32(emf, 8), I32(emf, 12), I32(emf, 16), I32(emf, 20)),
+              texte(c.bounds.Left, c.bounds.Top, c.bounds.Right, c.bounds.Bottom));
+    EXPECT_EQ(I32(emf, 24), 0);
+    EXPECT_EQ(I32(emf, 28), 0);
+    EXPECT_EQ(I32(emf, 32), c.frameDroite);
+    EXPECT_EQ(I32(emf, 36), c.frameBas);
+  }
+}
+
+// The heights of the fonts as written: a cell height (positive) becomes the
+// em height of the face (negative), which every reader takes the same way.
+// Liberation Serif, for Times New Roman: 2048 units per em, a cell of
+// 1825 + 443 units.
+TEST(EcritEmf, FontsAreWrittenWithTheirEmHeight) {
+  struct Cas {
+    int32_t hauteur, ecrite;
+  } cas[] = {
+      {52, -47},   // 52 * 2048 / 2268 = 46.96
+      {70, -63},   // 63.21
+      {2, -2},     // 1.81
+      {1, -1},     // 0.90, and never 0, the reader's default size
+      {-16, -16},  // already an em height
+      {0, 0},      // the default size, asked as such
+  };
+  FontMetrics fm;
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.hauteur);
+    TMetafile mf(fm);
+    mf.Width = 100;
+    mf.Height = 100;
+    TLogFont lf;
+    lf.Height = c.hauteur;
+    lf.Width = 7;
+    lf.FaceName = "Times New Roman";
+    mf.SelectObject(mf.CreateFontIndirect(lf));
+    mf.TextOut(0, 0, "Unit");
+    std::string emf = EmfBytes(mf);
+    std::vector<int32_t> hauteurs;
+    for (const Record& r : Records(emf)) {
+      if (r.type == 82) hauteurs.push_back(I32(emf, r.at + 12));
+    }
+    EXPECT_EQ(hauteurs, std::vector<int32_t>{c.ecrite});
+  }
+}
+
 TEST(EcritEmf, EmptyMetafileIsHeaderAndEnd) {
   FakeMeasurer m;
   TMetafile mf(m);
@@ -185,6 +265,50 @@ TEST(EcritEmf, IndependentReaderConvertsIt) {
       EXPECT_NE(out.find("Unit\u00E9 \u20AC"), std::string::npos) << out;
       EXPECT_NE(out.find("Times New Roman"), std::string::npos) << out;
     }
+  }
+}
+
+// libemf2svg reads a font's height as its em height: the labels it draws
+// from our EMF must have the size our own SVG gives them.
+TEST(EcritEmf, IndependentReaderDrawsTheTextsAtOurSvgSize) {
+  if (!HasTool("emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv is not installed";
+  FontMetrics fm;
+  TMetafile mf(fm);
+  mf.Width = 600;
+  mf.Height = 300;
+  const int32_t hauteurs[] = {13, 52, 70, 134};
+  for (int32_t h : hauteurs) {
+    TLogFont lf;
+    lf.Height = h;
+    lf.Width = h / 3;
+    lf.FaceName = "Times New Roman";
+    HGDIOBJ police = mf.CreateFontIndirect(lf);
+    mf.SelectObject(police);
+    mf.TextOut(10, 10, "H" + std::to_string(h));
+    mf.SelectObject(mf.GetStockObject(SYSTEM_FONT));
+    mf.DeleteObject(police);
+  }
+  ScopedTempDir dir;
+  std::string emf = dir.path() + "/d.emf", svg = dir.path() + "/d.svg";
+  EmfOptions options;
+  options.Measurer = &fm;
+  EcritEmf(mf, emf, options);
+  ASSERT_EQ(std::system(("emf2svg-conv -i '" + emf + "' -o '" + svg + "' 2>/dev/null").c_str()), 0);
+  // The font-size of the text element that holds texte, as a number.
+  auto taille = [](const std::string& doc, const std::string& texte) {
+    size_t fin = doc.find(texte + "]]>");
+    if (fin == std::string::npos) fin = doc.find(">" + texte + "<");
+    size_t debut = doc.rfind("<text", fin);
+    size_t attribut = doc.find("font-size=\"", debut);
+    if (fin == std::string::npos || debut == std::string::npos || attribut > fin) return -1.0;
+    return std::atof(doc.c_str() + attribut + 11);
+  };
+  const std::string lu = ReadFile(svg), notre = SvgTexte(mf, fm);
+  for (int32_t h : hauteurs) {
+    SCOPED_TRACE(h);
+    const std::string texte = "H" + std::to_string(h);
+    EXPECT_GT(taille(notre, texte), 0) << notre;
+    EXPECT_EQ(taille(lu, texte), taille(notre, texte)) << lu;
   }
 }
 
