@@ -73,6 +73,21 @@ TFile::TFile(const std::string& nom, const std::string& chemin)
 }
 
 TCreateurEditeur CreateurEditeur;
+TDemandeNomFichier DemandeNomFichier;
+
+namespace {
+
+std::string NomDeSauvegarde(const TFile& f, const std::string& extension) {
+  if (f.Localisation < 0 || f.Localisation >= Parametres().NbLocalisations) return {};
+  std::string nom = ExpandeChemin(Loc(f.Localisation).Chemin + "/" + f.Nom + extension);
+  if (!FichierExiste(nom) || !DemandeNomFichier) return nom;
+  return DemandeNomFichier(nom, extension);
+}
+
+}  // namespace
+
+std::string TFile::DocFile() const { return NomDeSauvegarde(*this, ".DOC"); }
+std::string TFile::EMFFile() const { return NomDeSauvegarde(*this, ".EMF"); }
 
 TFile::~TFile() {
   // An open source window outlives its unit: it keeps its text, unattached.

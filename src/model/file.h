@@ -89,6 +89,12 @@ class TFile {
   void DrawLines(TCanvas& DC);
   // Where the documentation looks for this unit's picture.
   std::string NomImage() const;
+  // The names the documentation is saved under: the unit's name with ".DOC"
+  // or ".EMF" in the folder of its location. When that file exists already,
+  // DemandeNomFichier chooses (empty when the user cancels); without one,
+  // the existing file is replaced. Empty for a unit without a location.
+  std::string DocFile() const;
+  std::string EMFFile() const;
 
   // Opens the unit's source for editing: nothing when it was not found; its
   // window brought forward when it has one; otherwise a new one.
@@ -113,6 +119,12 @@ class TUBase : public TFile {
   // Writes the current title and mark back to the settings.
   ~TUBase() override;
 };
+
+// Asks the user for the name to save a documentation file under, proposing
+// propose (which exists): extension is ".DOC" or ".EMF". Returns the chosen
+// name, empty when cancelled. Installed by the desktop program.
+using TDemandeNomFichier = std::function<std::string(const std::string& propose, const std::string& extension)>;
+extern TDemandeNomFichier DemandeNomFichier;
 
 // The next root file created without a path takes the opened file's
 // extension (ExtensionProjet) instead of ".PAS"; cleared by that creation.

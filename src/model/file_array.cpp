@@ -82,6 +82,14 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
   return Ajoute(new TFile(N, P));
 }
 
+std::string TFileArray::DocFile() const {
+  return Nombre > 0 && Elements[Nombre - 1] != nullptr ? Elements[Nombre - 1]->DocFile() : std::string();
+}
+
+std::string TFileArray::EMFFile() const {
+  return Nombre > 0 && Elements[Nombre - 1] != nullptr ? Elements[Nombre - 1]->EMFFile() : std::string();
+}
+
 uint16_t TFileArray::GetIndex(const TFile* F) const {
   for (uint16_t i = 0; i < Nombre; ++i) {
     if (Elements[i] == F) return i;

@@ -52,6 +52,10 @@ class TFileArray {
   TFile* GetFile(const std::string& N, const std::string& P);
   // Index of the first element that is F, or 65535.
   uint16_t GetIndex(const TFile* F) const;
+  // DocFile and EMFFile of the last element (after the sort, the root of a
+  // project opened from disk); empty for an empty table.
+  std::string DocFile() const;
+  std::string EMFFile() const;
   uint16_t GetNumberOfElements() const { return Nombre; }
   // Sorts the array, then the lists of its elements (file_arbre.cpp).
   void Trie();

@@ -94,6 +94,33 @@ TEST_F(LoadTest, ALoadSeesTheDiskAsItStartedAndTheNextLoadSeesEveryChange) {
   EXPECT_EQ(Unite("B")->NomComplet, Chemin("sub/B.PAS"));
 }
 
+// The documentation is saved beside the project, under its name; an existing
+// file is the user's to confirm or rename, a cancel giving no name.
+TEST_F(LoadTest, TheDocumentationsFilesAreNamedAfterTheProjectInItsFolder) {
+  Ecris("P.dpr", "program P;\nuses Missing;\nbegin end.\n");
+  ASSERT_FALSE(Charge("P.dpr"));
+  std::vector<std::pair<std::string, std::string>> demandes;
+  std::string reponse;
+  DemandeNomFichier = [&](const std::string& propose, const std::string& extension) {
+    demandes.emplace_back(propose, extension);
+    return reponse;
+  };
+  EXPECT_EQ(Fichiers->DocFile(), Chemin("P.DOC"));
+  EXPECT_EQ(Fichiers->EMFFile(), Chemin("P.EMF"));
+  EXPECT_TRUE(demandes.empty()) << "nothing to replace, nothing asked";
+
+  Ecris("P.DOC", "old");
+  reponse = Chemin("Other.DOC");
+  EXPECT_EQ(Fichiers->DocFile(), Chemin("Other.DOC"));
+  reponse.clear();
+  EXPECT_EQ(Fichiers->DocFile(), "") << "cancelled";
+  EXPECT_EQ(demandes, (std::vector<std::pair<std::string, std::string>>{{Chemin("P.DOC"), ".DOC"},
+                                                                         {Chemin("P.DOC"), ".DOC"}}));
+  EXPECT_EQ(Unite("Missing")->DocFile(), "") << "a unit without a location has no folder";
+  DemandeNomFichier = nullptr;
+  EXPECT_EQ(Fichiers->DocFile(), Chemin("P.DOC")) << "without a question the file is replaced";
+}
+
 TEST_F(LoadTest, LevelsCutCyclesWhereTheyCloseAndSelfUseDoesNotLoop) {
   Ecris("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
   Ecris("a.pas", "unit A;\ninterface\nuses C;\nimplementation\nuses B;\nend.\n");
