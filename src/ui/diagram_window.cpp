@@ -46,6 +46,9 @@
 #include "ui/status_panel.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
+#include "ui/word_interface.h"
+#include "word/clipboard.h"
+#include "word/msword.h"
 
 namespace quillmap {
 
@@ -121,8 +124,10 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
 
   Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
   CreeMenus();
-  // The units' source windows belong to this window.
+  // The units' source windows belong to this window, and the
+  // documentation's save questions are its own.
   InstalleEditeurs(this);
+  InstalleDemandeNomFichier();
 
   const RegIniFile* store = Registre();
   if (store != nullptr && store->ReadString(kSectionOptions, kPortraitPaysage, "#") != "#") {
@@ -154,6 +159,7 @@ TfQuillmap::~TfQuillmap() {
   }
   if (fQuillmap == this) fQuillmap = nullptr;
   CreateurEditeur = nullptr;
+  DemandeNomFichier = nullptr;
 }
 
 void TfQuillmap::CreeMenus() {
@@ -176,8 +182,8 @@ void TfQuillmap::CreeMenus() {
 
   Edition1 = barre->addMenu(Q("&Edit"));
   Copier1 = item(Edition1, "&Copy", "Ctrl+C", &TfQuillmap::Copier1Click);
-  GnrerunedocumentationsousWord1 = Edition1->addAction(Q("&Generate a document with Microsoft Word(tm)"));
-  GnrerunedocumentationsousWord1->setShortcut(QKeySequence(Q("Ctrl+G")));
+  GnrerunedocumentationsousWord1 = item(Edition1, "&Generate a document with Microsoft Word(tm)", "Ctrl+G",
+                                        &TfQuillmap::GnrerunedocumentationsousWord1Click);
 
   Zoom1 = barre->addMenu(Q("&Display"));
   x21 = item(Zoom1, "Zoom &x 2", "Ctrl+I", &TfQuillmap::x21Click);
@@ -233,7 +239,7 @@ namespace {
 // Commands whose windows or engines are not part of this program yet: they
 // stay visible but never become usable.
 bool PasEncoreDisponible(const TfQuillmap& f, const QAction* a) {
-  return a == f.GnrerunedocumentationsousWord1 || a == f.Rapportdebogue1 || a == f.Rapportdebogue2;
+  return a == f.Rapportdebogue1 || a == f.Rapportdebogue2;
 }
 
 // The menu bar's items and those one level below, and the pop-up's items.
@@ -392,6 +398,8 @@ void TfQuillmap::ComposeMetafile() {
   auto nettoyage = [this] {
     // Whatever was recorded is shown, and the window goes back to rest.
     Image->MontreImage(Metafile);
+    // A document being generated takes the diagram from the clipboard.
+    if (GenerationWord) DeposeDiagrammeSurPressePapiers();
     update();
     Composition = false;
     QApplication::restoreOverrideCursor();
@@ -595,6 +603,28 @@ void TfQuillmap::InstallerdansBorlandDelphicommeoutil1Click() {
     return Dialogs().Message(this, QMessageBox::Question, Q("Quillmap"), DeModele(texte),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   });
+}
+
+void TfQuillmap::GnrerunedocumentationsousWord1Click() {
+  if (Chargement || Composition || MSWord == nullptr) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    GenereDocumentation(*MSWord, [this] { ComposeMetafile(); });
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TfQuillmap::DeposeDiagrammeSurPressePapiers() {
+  EmfOptions options;
+  options.Measurer = &Mesure;
+  DeposeDiagramme(EmfBytes(Metafile, options));
+  // The picture at its own size: 96 units an inch.
+  const double cm = 2.54 / 96;
+  QGuiApplication::clipboard()->setMimeData(
+      DonneesPressePapiers(Metafile, Mesure, Metafile.Width * cm, Metafile.Height * cm));
 }
 
 void TfQuillmap::WordClick() {

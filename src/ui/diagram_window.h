@@ -67,6 +67,8 @@ class TfQuillmap : public QMainWindow {
   void Arationdudiagramme1Click();
   void Rpertoiredimagespourladocumentation1Click();
   void InstallerdansBorlandDelphicommeoutil1Click();
+  // Writes the project's documentation book through MSWord (none: nothing).
+  void GnrerunedocumentationsousWord1Click();
   void WordClick();
   void Rubriquesdaide1Click();
   void Aproposde1Click();
@@ -142,6 +144,8 @@ class TfQuillmap : public QMainWindow {
 
  private:
   void CreeMenus();
+  // The composed diagram on the clipboard, and handed to the word processor.
+  void DeposeDiagrammeSurPressePapiers();
   void EtiquetteWord();
   // Runs a command; what it throws is shown to the user (the application's
   // default handler), except a fatal error, which the hooks already showed.

@@ -23,6 +23,7 @@
 #include "ui/logo.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
+#include "ui/word_interface.h"
 
 using namespace quillmap;
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
   ChargeParametres();
   GuiHooks hooks;
   ModeExpert = false;
+  // The documentation's one driver, for the life of the program.
+  InterfaceWordFenetre interface_word;
+  TMSWord word(interface_word);
+  MSWord = &word;
 
   // The windows of the program, in the order the IDE creates them; each
   // sets its global reference as it is made.
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
   Libere(apropos, fAProposDe);
   Libere(localisations, fLocalisations);
   Libere(unites, fUnitsdebase);
+  MSWord = nullptr;
   try {
     LibereProjet();
     aeration.reset();

@@ -36,6 +36,8 @@ std::string ContexteUnite(const std::string& nom) { return "while inserting " + 
 
 float CentimetresEnPoints(double cm) { return float(cm * 28.35); }
 
+TMSWord* MSWord = nullptr;
+
 TMSWord::TMSWord(TInterfaceWord& interface) : interface_(interface) {}
 
 TVariant TMSWord::Selection() { return Lit(WordApplication, "Selection"); }
@@ -477,7 +479,14 @@ void GenereDocumentation(TMSWord& word, const std::function<void()>& dessine) {
   try {
     AfficheEtat("Generating document");
     word.NouvelleDocumentation();
-    dessine();
+    // A drawing that fails part-way still finishes the document with what
+    // was drawn.
+    try {
+      dessine();
+    } catch (...) {
+      word.TermineDocumentation();
+      throw;
+    }
     word.TermineDocumentation();
   } catch (...) {
     fin();

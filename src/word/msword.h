@@ -79,12 +79,15 @@ class TMSWord : public TDocumentationSink {
   TInterfaceWord& interface_;
 };
 
+// The program's one driver, made by the program at its start (none until).
+extern TMSWord* MSWord;
+
 // The generation command of the main window and of the command line: opens
 // the connection, creates the document, has dessine compose the diagram
 // with GenerationWord set (each drawn label adds its chapter), then, with
-// the diagram handed over for pasting, finishes the document. Whatever
-// happens, GenerationWord is cleared and "Ready" shown at the end; an
-// exception of dessine goes on to the caller.
+// the diagram handed over for pasting, finishes the document (also when
+// dessine fails part-way). Whatever happens, GenerationWord is cleared and
+// "Ready" shown at the end; an exception of dessine goes on to the caller.
 void GenereDocumentation(TMSWord& word, const std::function<void()>& dessine);
 
 // Centimetres as the word processor takes lengths: points, at 28.35 a

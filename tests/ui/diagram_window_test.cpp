@@ -2,6 +2,7 @@
 // states, clicks on labels, the close sequence, print, save, copy, options.
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QCursor>
 #include <QWheelEvent>
 #include <QGuiApplication>
@@ -38,6 +39,10 @@
 #include "ui/status_panel.h"
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
+#include "ui/word_interface.h"
+#include "word/clipboard.h"
+#include "word/msword.h"
+#include "word/recording_server.h"
 
 namespace quillmap {
 namespace {
@@ -172,7 +177,7 @@ TEST_F(DiagramWindowTest, LoadsTheFileOfTheCommandLineAfterTheFirstPaint) {
   EXPECT_TRUE(f.Sauver1->isEnabled());
   EXPECT_TRUE(f.Options1->menuAction()->isEnabled());
   EXPECT_TRUE(f.Unitsdebase1->isEnabled());
-  EXPECT_FALSE(f.GnrerunedocumentationsousWord1->isEnabled()) << "no document engine yet";
+  EXPECT_TRUE(f.GnrerunedocumentationsousWord1->isEnabled());
 
   // Extra.pas lies unused beside the program: the files list came by itself.
   EXPECT_EQ(dialogs_.FenetresVues, (std::vector<QString>{QStringLiteral("Files list")}));
@@ -358,6 +363,72 @@ TEST_F(DiagramWindowTest, TheStatusPanelsShareTheWidthWithoutOverlapping) {
     }
     if (largeur == 1000) EXPECT_GE(p0->width(), 400);
   }
+}
+
+// Ctrl+G writes the book: one chapter per found unit as the diagram draws
+// its labels, the diagram on the clipboard for the paste and written beside
+// the project, the save questions only for files that exist, the window
+// back to rest at the end.
+TEST_F(DiagramWindowTest, GenerateWritesTheBookThroughTheWordProcessor) {
+  TfQuillmap& f = CreeEtCharge();
+  test::RecordingServer word95("Word.Basic", "WordBasic");
+  test::RecordingServer word97("Word.Application", "WordApplication");
+  for (const char* nombre : {"ActiveWindow.View.SplitSpecial", "ActiveWindow.ActivePane.View.Type",
+                             "Documents.Add().Content.End", "Selection.Start"}) {
+    word97.Valeurs[std::string("WordApplication.") + nombre] = TVariant(int32_t(1));
+  }
+  for (const char* longueur : {"PageWidth", "PageHeight", "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"}) {
+    word97.Valeurs[std::string("WordApplication.Documents.Add().Sections.First.PageSetup.") + longueur] = TVariant(10.0f);
+  }
+  InterfaceWordFenetre interface_word;
+  TMSWord word(interface_word);
+  MSWord = &word;
+  Parametres().MSWord95 = true;
+  f.GnrerunedocumentationsousWord1->trigger();
+  std::string chapitres;
+  for (const std::string& l : word95.Journal) {
+    if (l.rfind("call WordBasic.Style(", 0) == 0) chapitres += "|";
+    if (l.rfind("call WordBasic.Insertion(\"", 0) == 0 && l.size() > 30 && l.compare(l.size() - 4, 4, "\\r\")") == 0) {
+      chapitres += l.substr(26, l.size() - 30);
+    }
+  }
+  std::string attendus;
+  for (uint16_t i = Fichiers->NbSpeciaux; i < Fichiers->Nombre; ++i) attendus += Fichiers->Elements[i]->Nom + "|";
+  EXPECT_EQ(attendus.find("Missing"), std::string::npos);
+  EXPECT_EQ(chapitres, attendus) << "the order the labels are drawn in";
+  EXPECT_NE(word95.Lignes().find("call WordBasic.FichierEnregistrerSous(Nom:=\"" + dir_.path() + "/Demo.DOC\")"),
+            std::string::npos);
+  EXPECT_EQ(DiagrammeDepose().substr(40, 4), " EMF");
+  ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/emf")));
+  EXPECT_FALSE(GenerationWord);
+  EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
+  EXPECT_TRUE(f.Sauver1->isEnabled()) << "menus back";
+  EXPECT_TRUE(dialogs_.Messages.empty());
+
+  // The switch to Word 97 keeps the open connection, whose Word 97 object
+  // was never obtained: the next generation fails once, and says where.
+  f.Word->trigger();
+  EXPECT_FALSE(Parametres().MSWord95);
+  f.GnrerunedocumentationsousWord1->trigger();
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.Messages[0].Texte.startsWith(
+      QStringLiteral("A problem has occurred while generating document while initializing new document :")));
+  EXPECT_FALSE(word.Ouvert);
+
+  // Word 97: the diagram file is written beside the project; an existing
+  // document is the user's to rename, here cancelled, leaving it unsaved.
+  dir_.Write("Demo.DOC", "old");
+  dialogs_.Fichiers = {std::nullopt};
+  f.GnrerunedocumentationsousWord1->trigger();
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(dir_.path() + "/Demo.EMF")).size() > 0);
+  ASSERT_EQ(dialogs_.SpecsVues.size(), 1u);
+  EXPECT_EQ(dialogs_.SpecsVues[0].Titre, QStringLiteral("Save document"));
+  EXPECT_EQ(word97.Lignes().find("SaveAs"), std::string::npos);
+  EXPECT_NE(word97.Lignes().find("put WordApplication.Visible = -1"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(dir_.path() + "/Demo.DOC"), "old");
+  EXPECT_EQ(dialogs_.Messages.size(), 1u) << "no other message";
+  MSWord = nullptr;
 }
 
 TEST_F(DiagramWindowTest, TheOrientationQuestionIsAskedOnceAndStored) {
