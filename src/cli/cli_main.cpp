@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/doc_command.h"
 #include "cli/list_command.h"
 #include "platform/errors.h"
 
@@ -38,7 +39,7 @@ int DelegueAuRendu(char** argv) {
     execv(chemin.c_str(), argv);
     raison = chemin + ": " + std::strerror(errno);
   }
-  std::cerr << "quillmap-cli: PNG and PDF output need " << kProgrammeRendu << ", installed with quillmap-cli ("
+  std::cerr << "quillmap-cli: PNG and PDF output and the book need " << kProgrammeRendu << ", installed with quillmap-cli ("
             << raison << ")";
   if (!essais.empty()) {
     std::cerr << "; looked for";
@@ -74,12 +75,18 @@ int CliMain(int argc, char** argv, RasterOutput* raster) {
       return 0;
     case CliOptions::Action::Liste:
     case CliOptions::Action::Dessin:
+    case CliOptions::Action::Documentation:
       break;
   }
-  if (SortieRaster(options) && raster == nullptr) return DelegueAuRendu(argv);
+  // The word processor's servers live in quillmap-render too.
+  const bool rendu = SortieRaster(options) || options.action == CliOptions::Action::Documentation;
+  if (rendu && raster == nullptr) return DelegueAuRendu(argv);
   try {
     const bool terminal = isatty(STDERR_FILENO);
     if (options.action == CliOptions::Action::Dessin) return ExecuteDessin(options, std::cout, std::cerr, terminal, raster);
+    if (options.action == CliOptions::Action::Documentation) {
+      return ExecuteDocumentation(options, std::cout, std::cerr, terminal);
+    }
     return ExecuteListe(options, std::cout, std::cerr, terminal);
   } catch (const FatalError&) {
     return 1;  // the hooks have shown it

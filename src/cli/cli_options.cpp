@@ -8,6 +8,7 @@ namespace quillmap {
 const char* const kUsage =
     "Usage: quillmap-cli list FILE [-L DIR]... [-B NAME]... [--config DIR] [--verbose]\n"
     "       quillmap-cli draw FILE -o OUT [--json] [--width PX] [-L DIR]... [-B NAME]... [--config DIR]\n"
+    "       quillmap-cli doc FILE [-o OUT] [--word95|--word97] [-L DIR]... [-B NAME]... [--config DIR]\n"
     "       quillmap-cli --help | --version\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
@@ -17,6 +18,11 @@ const char* const kUsage =
     "                      its uses clauses and print the sorted unit table as JSON\n"
     "  draw FILE -o OUT    load as list does, lay out and draw the diagram, and write\n"
     "                      it to OUT: .emf, .svg, .png or .pdf, by its extension\n"
+    "  doc FILE            load as list does and have the word processor (LibreOffice\n"
+    "                      Writer) write the project's documentation book: the\n"
+    "                      diagram, one chapter per unit with its source, a table of\n"
+    "                      contents; OUT's extension chooses Word 97 (.doc), .odt or\n"
+    "                      .pdf (default: the project's name with .DOC beside it)\n"
     "\n"
     "Options:\n"
     "  -L, --location DIR  add DIR as a location (searched for units), after the\n"
@@ -27,6 +33,10 @@ const char* const kUsage =
     "                      $QUILLMAP_CONFIG_DIR or ~/.config/quillmap\n"
     "  -o, --output OUT    (draw) the file to write\n"
     "      --json          (draw) print the table and the layout as JSON\n"
+    "  -o, --output OUT    (doc) the book to write\n"
+    "      --word95        (doc) build it with the Word 95 statements\n"
+    "      --word97        (doc) build it with the Word 97 object model (the\n"
+    "                      default is the setting MSWord95)\n"
     "      --width PX      (draw) width of a PNG in pixels (default: the diagram's\n"
     "                      own size, at most 16 megapixels)\n"
     "  -v, --verbose       report the stages of the load on stderr\n"
@@ -55,6 +65,15 @@ CliOptions::Format FormatDe(const std::string& sortie) {
 
 }  // namespace
 
+std::string FormatDocument(const std::string& sortie) {
+  std::string ext;
+  size_t point = sortie.rfind('.');
+  if (point != std::string::npos && sortie.find('/', point) == std::string::npos) ext = sortie.substr(point);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".doc" || ext == ".odt" || ext == ".pdf") return ext;
+  throw UsageError{"doc: cannot tell the format of '" + sortie + "': use .doc, .odt or .pdf"};
+}
+
 CliOptions ParseCli(const std::vector<std::string>& args) {
   CliOptions o;
   if (args.empty()) throw UsageError{"no command given"};
@@ -65,9 +84,14 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
     o.action = CliOptions::Action::Version;
     return o;
   }
-  if (commande != "list" && commande != "draw") throw UsageError{"unknown command '" + commande + "'"};
-  o.action = commande == "list" ? CliOptions::Action::Liste : CliOptions::Action::Dessin;
+  if (commande != "list" && commande != "draw" && commande != "doc") {
+    throw UsageError{"unknown command '" + commande + "'"};
+  }
+  o.action = commande == "list"   ? CliOptions::Action::Liste
+             : commande == "draw" ? CliOptions::Action::Dessin
+                                  : CliOptions::Action::Documentation;
   const bool dessin = o.action == CliOptions::Action::Dessin;
+  const bool doc = o.action == CliOptions::Action::Documentation;
   auto valeur = [&](const std::string& option) -> std::string {
     if (i >= args.size()) throw UsageError{"option '" + option + "' needs a value"};
     return args[i++];
@@ -89,8 +113,14 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         o.config = valeur(a);
       } else if (Est(a, "-v", "--verbose")) {
         o.verbeux = true;
-      } else if (dessin && Est(a, "-o", "--output")) {
+      } else if ((dessin || doc) && Est(a, "-o", "--output")) {
         o.sortie = valeur(a);
+      } else if (doc && (a == "--word95" || a == "--word97")) {
+        const auto edition = a == "--word95" ? CliOptions::Edition::Word95 : CliOptions::Edition::Word97;
+        if (o.edition != CliOptions::Edition::Reglage && o.edition != edition) {
+          throw UsageError{"doc: --word95 and --word97 exclude each other"};
+        }
+        o.edition = edition;
       } else if (dessin && a == "--json") {
         o.json = true;
       } else if (dessin && a == "--width") {
@@ -115,6 +145,7 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
     if (o.sortie.empty()) throw UsageError{"draw: no output file given (-o OUT)"};
     o.format = FormatDe(o.sortie);
   }
+  if (doc && !o.sortie.empty()) FormatDocument(o.sortie);
   return o;
 }
 

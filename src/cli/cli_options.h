@@ -7,7 +7,7 @@
 namespace quillmap {
 
 struct CliOptions {
-  enum class Action { Aide, Version, Liste, Dessin };
+  enum class Action { Aide, Version, Liste, Dessin, Documentation };
   enum class Format { Emf, Svg, Png, Pdf };
   Action action = Action::Aide;
   std::string fichier;                  // as typed (UTF-8)
@@ -20,7 +20,15 @@ struct CliOptions {
   Format format = Format::Emf;
   bool json = false;
   int largeur_png = 0;  // --width; 0: the picture's own size, capped
+  // doc: -o (optional, "" for the project's own document name) and the
+  // Word form, when --word95 or --word97 chose one over the setting.
+  enum class Edition { Reglage, Word95, Word97 };
+  Edition edition = Edition::Reglage;
 };
+
+// The book's format by OUT's extension: ".doc", ".odt" or ".pdf" (lower
+// case); throws UsageError for any other.
+std::string FormatDocument(const std::string& sortie);
 
 // Throws UsageError for a command line that cannot be run.
 CliOptions ParseCli(const std::vector<std::string>& args);

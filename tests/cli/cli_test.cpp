@@ -71,6 +71,12 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
       {{"draw", "a.dpr", "-o", "out"}, 2, "cannot tell the format"},
       {{"draw", "a.dpr", "-o", "a.png", "--width", "0"}, 2, "--width needs a number"},
       {{"list", "a.dpr", "--json"}, 2, "unknown option '--json'"},
+      {{"--help"}, 0, "quillmap-cli doc FILE [-o OUT] [--word95|--word97]"},
+      {{"doc", "a.dpr", "-o", "book.txt"}, 2, "use .doc, .odt or .pdf"},
+      {{"doc", "a.dpr", "--word95", "--word97"}, 2, "exclude each other"},
+      {{"doc", "a.dpr", "--json"}, 2, "unknown option '--json'"},
+      {{"list", "a.dpr", "--word97"}, 2, "unknown option '--word97'"},
+      {{"doc", projet.path() + "/missing.dpr", "-o", "b.pdf"}, 1, "missing.dpr: no such file"},
   };
   for (const Cas& c : cas) {
     Resultat r = Lance(c.args);
@@ -262,7 +268,7 @@ TEST_F(CliTest, PngAndPdfNeedTheRenderProgramBesideOrInLibexec) {
 
   Resultat seul = Lance(ArgsExemple("d.png"), tmp_.path(), bin + "/quillmap-cli");
   EXPECT_EQ(seul.code, 1);
-  EXPECT_NE(seul.err.find("PNG and PDF output need quillmap-render"), std::string::npos) << seul.err;
+  EXPECT_NE(seul.err.find("PNG and PDF output and the book need quillmap-render"), std::string::npos) << seul.err;
   EXPECT_NE(seul.err.find(libexec + "/quillmap-render"), std::string::npos) << seul.err;
   EXPECT_FALSE(fs::exists(tmp_.path() + "/d.png"));
   EXPECT_EQ(Lance(ArgsExemple("d.svg"), tmp_.path(), bin + "/quillmap-cli").code, 0) << "SVG needs no Qt";
