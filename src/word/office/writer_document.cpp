@@ -1,0 +1,452 @@
+#include "word/office/writer_document.h"
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/text/XWordCursor.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/view/XLineCursor.hpp>
+#include <com/sun/star/view/XViewCursor.hpp>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "word/automation.h"
+#include "word/office/office_session.h"
+#include "word/office/source_text.h"
+#include "word/office/word_texts.h"
+#include "word/office/writer_pictures.h"
+
+namespace quillmap::office {
+
+namespace text = css::text;
+using css::beans::XPropertySet;
+
+namespace {
+
+// Cursor moves take a 16-bit count.
+constexpr int32_t kPasMax = 32000;
+
+void Avance(const Reference<text::XTextCursor>& c, int32_t n, bool etend) {
+  while (n > 0) {
+    const int16_t pas = int16_t(std::min(n, kPasMax));
+    if (!c->goRight(pas, etend)) return;
+    n -= pas;
+  }
+  while (n < 0) {
+    const int16_t pas = int16_t(std::min(-n, kPasMax));
+    if (!c->goLeft(pas, etend)) return;
+    n += pas;
+  }
+}
+
+// Characters a paragraph style takes back from direct formatting.
+const char* const kFormatsDeCaracteres[] = {"CharFontName", "CharFontStyleName", "CharFontFamily", "CharFontCharSet",
+                                            "CharFontPitch", "CharHeight", "CharWeight", "CharPosture",
+                                            "CharStyleName"};
+
+// The paragraphs a range touches, each as its own object.
+std::vector<Reference<text::XTextContent>> ParagraphesDe(const TextRange& plage) {
+  std::vector<Reference<text::XTextContent>> paragraphes;
+  Reference<css::container::XEnumerationAccess> acces(plage, UNO_QUERY);
+  if (!acces.is()) return paragraphes;
+  Reference<css::container::XEnumeration> e = acces->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<text::XTextContent> p(e->nextElement(), UNO_QUERY);
+    if (p.is()) paragraphes.push_back(p);
+  }
+  return paragraphes;
+}
+
+}  // namespace
+
+css::lang::Locale LocaleDe(int32_t langue) {
+  switch (langue) {
+    case 1024:  // no proofing: the office's "no language"
+      return {"zxx", "", ""};
+    case 1033:
+      return {"en", "US", ""};
+    case 2057:
+      return {"en", "GB", ""};
+    case 1036:
+      return {"fr", "FR", ""};
+    case 1031:
+      return {"de", "DE", ""};
+    default:
+      throw AutomationError("Unknown language identifier " + std::to_string(langue) + ".");
+  }
+}
+
+TWriterDocument::LayoutAJour::LayoutAJour(TWriterDocument& d) : document(d), verrous(0) {
+  while (document.model_->hasControllersLocked()) {
+    document.model_->unlockControllers();
+    ++verrous;
+  }
+}
+
+TWriterDocument::LayoutAJour::~LayoutAJour() {
+  try {
+    for (int i = 0; i < verrous; ++i) document.model_->lockControllers();
+  } catch (const css::uno::Exception&) {
+    // The document or the office has gone: nothing is left to lock.
+  }
+}
+
+TWriterDocument::TWriterDocument(TOfficeSession& session) : session_(session) {
+  Reference<css::frame::XComponentLoader> chargeur(session.Bureau(), UNO_QUERY_THROW);
+  composant_ = chargeur->loadComponentFromURL("private:factory/swriter", "_blank", 0,
+                                              Valeurs({{"Hidden", Any(true)}}));
+  modele_.set(composant_, UNO_QUERY_THROW);
+  model_.set(composant_, UNO_QUERY_THROW);
+  model_->lockControllers();
+  verrouille_ = true;
+  Reference<text::XTextViewCursorSupplier> fournisseur(model_->getCurrentController(), UNO_QUERY_THROW);
+  vue_ = fournisseur->getViewCursor();
+  // The word processor's own margins start as Writer's page has them; its
+  // footer, once there, sits at its usual distance from the edge.
+  Reference<XPropertySet> page = StyleDePage();
+  marges_.Haut = PointsDeCentiemes(ProprieteDe<int32_t>(page, "TopMargin"));
+  marges_.Bas = PointsDeCentiemes(ProprieteDe<int32_t>(page, "BottomMargin"));
+  marges_.Gauche = PointsDeCentiemes(ProprieteDe<int32_t>(page, "LeftMargin"));
+  marges_.Droite = PointsDeCentiemes(ProprieteDe<int32_t>(page, "RightMargin"));
+  marges_.EnTete = marges_.PiedDePage = 1.25 * kPointsParCm;
+}
+
+TWriterDocument::~TWriterDocument() = default;
+
+Reference<css::lang::XMultiServiceFactory> TWriterDocument::Fabrique() const {
+  return Reference<css::lang::XMultiServiceFactory>(modele_, UNO_QUERY_THROW);
+}
+
+void TWriterDocument::VerifieOuvert() const {
+  if (!ouvert_) throw AutomationError("The document has been closed.");
+}
+
+void TWriterDocument::DefinitTypeDeVue(int32_t type) {
+  if (type < 1 || type > 6) throw AutomationError("Invalid view type " + std::to_string(type) + ".");
+  typeDeVue_ = type;
+}
+
+void TWriterDocument::Deverrouille() {
+  while (model_->hasControllersLocked()) model_->unlockControllers();
+  verrouille_ = false;
+}
+
+void TWriterDocument::Montre() {
+  VerifieOuvert();
+  Deverrouille();
+  montre_ = true;
+  if (session_.SansFenetre()) return;
+  Reference<css::frame::XFrame> cadre = model_->getCurrentController()->getFrame();
+  cadre->getContainerWindow()->setVisible(true);
+}
+
+void TWriterDocument::Ferme() {
+  if (!ouvert_) return;
+  ouvert_ = false;
+  images_.clear();
+  pied_.reset();
+  try {
+    Deverrouille();
+  } catch (const css::uno::Exception&) {
+    // Closing goes on.
+  }
+  Reference<css::util::XCloseable> fermable(composant_, UNO_QUERY);
+  if (fermable.is()) {
+    fermable->close(true);
+  } else {
+    composant_->dispose();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The selection
+
+Reference<text::XTextCursor> TWriterDocument::Selection() const {
+  VerifieOuvert();
+  if (pied_) return pied_->curseur;
+  return Reference<text::XTextCursor>(vue_, UNO_QUERY_THROW);
+}
+
+Reference<text::XText> TWriterDocument::TexteCourant() const { return Selection()->getText(); }
+
+void TWriterDocument::Selectionne(const TextRange& debut, const TextRange& fin) {
+  Reference<text::XTextCursor> s = Selection();
+  s->gotoRange(debut->getStart(), false);
+  s->gotoRange(fin->getEnd(), true);
+}
+
+bool TWriterDocument::SelectionVide() const { return Selection()->isCollapsed(); }
+
+// ---------------------------------------------------------------------------
+// Positions
+
+int32_t TWriterDocument::AncresAvant(const TextRange& point) {
+  Reference<text::XTextRangeCompare> compare(Corps(), UNO_QUERY_THROW);
+  int32_t n = 0;
+  for (const auto& image : images_) {
+    if (!image->EnLigne()) continue;
+    try {
+      if (compare->compareRegionStarts(image->Objet()->getAnchor(), point) > 0) ++n;
+    } catch (const css::lang::IllegalArgumentException&) {
+      // Not in the main text.
+    }
+  }
+  return n;
+}
+
+int32_t TWriterDocument::Position(const TextRange& point) {
+  VerifieOuvert();
+  Reference<text::XTextCursor> c = Corps()->createTextCursor();
+  c->gotoStart(false);
+  c->gotoRange(point->getStart(), true);
+  return c->getString().getLength() + AncresAvant(point);
+}
+
+int32_t TWriterDocument::Fin() {
+  VerifieOuvert();
+  Reference<text::XTextCursor> c = Corps()->createTextCursor();
+  c->gotoStart(false);
+  c->gotoEnd(true);
+  return c->getString().getLength() + AncresAvant(c->getEnd()) ;
+}
+
+Reference<text::XTextCursor> TWriterDocument::Plage(int32_t debut, int32_t fin) {
+  VerifieOuvert();
+  Reference<text::XTextCursor> c = Corps()->createTextCursor();
+  c->gotoStart(false);
+  Avance(c, std::max(debut, 0), false);
+  Avance(c, std::max(fin - std::max(debut, 0), 0), true);
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Moves
+
+void TWriterDocument::VaAuDebut(bool etend) { Selection()->gotoStart(etend); }
+
+void TWriterDocument::VaALaFin(bool etend) { Selection()->gotoEnd(etend); }
+
+void TWriterDocument::Reduit(bool versLaFin) {
+  Reference<text::XTextCursor> s = Selection();
+  if (versLaFin) {
+    s->collapseToEnd();
+  } else {
+    s->collapseToStart();
+  }
+}
+
+void TWriterDocument::Caracteres(int n, bool etend) {
+  Reference<text::XTextCursor> s = Selection();
+  // A move that does not extend starts by collapsing the selection to the
+  // side it goes to, which counts as one move.
+  if (!etend && !s->isCollapsed() && n != 0) {
+    if (n < 0) {
+      s->collapseToStart();
+      ++n;
+    } else {
+      s->collapseToEnd();
+      --n;
+    }
+  }
+  Avance(s, n, etend);
+}
+
+void TWriterDocument::Mots(int n, bool etend) {
+  Reference<text::XTextCursor> s = Selection();
+  Reference<text::XTextCursor> c = TexteCourant()->createTextCursorByRange(n < 0 ? s->getStart() : s->getEnd());
+  Reference<text::XWordCursor> mot(c, UNO_QUERY_THROW);
+  for (int i = 0; i < n; ++i) mot->gotoNextWord(false);
+  for (int i = 0; i > n; --i) mot->gotoPreviousWord(false);
+  if (!etend) s->collapseToStart();
+  s->gotoRange(c->getStart(), etend);
+}
+
+void TWriterDocument::SelectionneMot() {
+  Reference<text::XTextCursor> c = Mot(Selection()->getStart());
+  Selectionne(c->getStart(), c->getEnd());
+}
+
+Reference<text::XTextCursor> TWriterDocument::Mot(const TextRange& point) const {
+  Reference<text::XTextCursor> c = point->getText()->createTextCursorByRange(point->getStart());
+  Reference<text::XWordCursor> mot(c, UNO_QUERY_THROW);
+  if (mot->isStartOfWord() || (!mot->isEndOfWord() && mot->gotoStartOfWord(false))) {
+    mot->gotoEndOfWord(true);
+  } else if (mot->isEndOfWord()) {
+    // Between a word and what follows: the word before.
+    mot->gotoStartOfWord(false);
+    mot->gotoEndOfWord(true);
+  }
+  return c;
+}
+
+Reference<text::XTextCursor> TWriterDocument::Paragraphe(const TextRange& point) const {
+  Reference<text::XTextCursor> c = point->getText()->createTextCursorByRange(point->getStart());
+  Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+  p->gotoStartOfParagraph(false);
+  p->gotoEndOfParagraph(true);
+  return c;
+}
+
+void TWriterDocument::Lignes(int n, bool etend) {
+  if (pied_) throw AutomationError("This command is not available in the footer.");
+  AvecDisposition([&] {
+    Reference<css::view::XViewCursor> v(vue_, UNO_QUERY_THROW);
+    for (int reste = std::abs(n); reste > 0; reste -= kPasMax) {
+      const int16_t pas = int16_t(std::min(reste, kPasMax));
+      if (n > 0) {
+        v->goDown(pas, etend);
+      } else {
+        v->goUp(pas, etend);
+      }
+    }
+  });
+}
+
+void TWriterDocument::DebutDeLigne(bool etend) {
+  if (pied_) throw AutomationError("This command is not available in the footer.");
+  AvecDisposition([&] { Reference<css::view::XLineCursor>(vue_, UNO_QUERY_THROW)->gotoStartOfLine(etend); });
+}
+
+void TWriterDocument::FinDeLigne(bool etend) {
+  if (pied_) throw AutomationError("This command is not available in the footer.");
+  AvecDisposition([&] { Reference<css::view::XLineCursor>(vue_, UNO_QUERY_THROW)->gotoEndOfLine(etend); });
+}
+
+void TWriterDocument::VaALaPage(int32_t page) {
+  if (pied_) throw AutomationError("This command is not available in the footer.");
+  AvecDisposition([&] {
+    Reference<text::XPageCursor> p(vue_, UNO_QUERY_THROW);
+    p->jumpToPage(int16_t(std::clamp(page, 1, 32767)));
+    if (!p->jumpToStartOfPage()) p->jumpToLastPage();
+  });
+}
+
+int32_t TWriterDocument::PageCourante() {
+  return AvecDisposition([&] { return int32_t(Reference<text::XPageCursor>(vue_, UNO_QUERY_THROW)->getPage()); });
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void TWriterDocument::Tape(const OUString& texte) {
+  if (pied_) {
+    AjouteAuPied({TPieceDePied::Sorte::Texte, texte.replace('\r', ' ')});
+    return;
+  }
+  Reference<text::XTextCursor> s = Selection();
+  Reference<text::XText> t = s->getText();
+  if (!s->isCollapsed()) s->setString(OUString());
+  sal_Int32 debut = 0;
+  auto verse = [&](sal_Int32 fin) {
+    if (fin <= debut) return;
+    t->insertString(TextRange(s), texte.copy(debut, fin - debut).replace('\v', '\n'), false);
+  };
+  for (sal_Int32 i = 0; i < texte.getLength(); ++i) {
+    const sal_Unicode c = texte[i];
+    if (c == '\f' || c == 0x0E) {
+      verse(i);
+      debut = i + 1;
+      Saut(c == '\f' ? css::style::BreakType_PAGE_BEFORE : css::style::BreakType_COLUMN_BEFORE);
+    }
+  }
+  verse(texte.getLength());
+}
+
+void TWriterDocument::Saut(css::style::BreakType type) {
+  Reference<text::XTextCursor> s = Selection();
+  if (pied_) throw AutomationError("A break cannot be inserted in the footer.");
+  if (!s->isCollapsed()) s->setString(OUString());
+  // Writer breaks before a paragraph: the text after the break becomes a
+  // paragraph of its own, unless the selection already starts one (the
+  // first paragraph excepted, which keeps a line on the page it ends).
+  Reference<text::XTextCursor> c = s->getText()->createTextCursorByRange(s->getStart());
+  Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+  const bool debutDeParagraphe = p->isStartOfParagraph();
+  const bool premier = !p->gotoPreviousParagraph(false);
+  if (!debutDeParagraphe || premier) {
+    s->getText()->insertControlCharacter(TextRange(s), text::ControlCharacter::PARAGRAPH_BREAK, false);
+  }
+  Reference<XPropertySet> paragraphe(s, UNO_QUERY_THROW);
+  paragraphe->setPropertyValue("BreakType", Any(type));
+}
+
+void TWriterDocument::InsereLong(const std::u16string& texte) {
+  // Cut at paragraph ends near each step (never inside a surrogate pair).
+  constexpr size_t kMorceau = 8000;
+  size_t debut = 0;
+  while (debut < texte.size()) {
+    size_t fin = std::min(texte.size(), debut + kMorceau);
+    if (fin < texte.size()) {
+      const size_t ligne = texte.rfind(u'\r', fin);
+      if (ligne != std::u16string::npos && ligne > debut) {
+        fin = ligne + 1;
+      } else if ((texte[fin] & 0xFC00) == 0xDC00) {
+        --fin;
+      }
+    }
+    Tape(OUString(reinterpret_cast<const sal_Unicode*>(texte.data() + debut), sal_Int32(fin - debut)));
+    debut = fin;
+  }
+}
+
+void TWriterDocument::InsereFichier(const std::string& chemin) {
+  std::optional<std::string> octets;
+  try {
+    octets = LitFichier(NomSysteme(chemin));
+  } catch (const IoError& e) {
+    throw AutomationError(e.what());
+  }
+  if (!octets) throw AutomationError(SystemErrorMessage("Cannot read", NomSysteme(chemin), ENOENT));
+  InsereLong(TexteSource(*octets));
+}
+
+// ---------------------------------------------------------------------------
+// Formats
+
+void TWriterDocument::StyleDeParagraphe(const TextRange& plage, const OUString& nom) {
+  Reference<XPropertySet>(plage, UNO_QUERY_THROW)->setPropertyValue("ParaStyleName", Any(nom));
+  auto remetAZero = [](const Reference<css::uno::XInterface>& objet) {
+    Reference<css::beans::XPropertyState> etat(objet, UNO_QUERY);
+    if (!etat.is()) return;
+    for (const char* format : kFormatsDeCaracteres) etat->setPropertyToDefault(OUString::createFromAscii(format));
+  };
+  for (const auto& p : ParagraphesDe(Paragraphe(plage))) remetAZero(p);
+}
+
+void TWriterDocument::StyleDeCaracteres(const TextRange& plage, const OUString& nom) {
+  Reference<XPropertySet>(plage, UNO_QUERY_THROW)->setPropertyValue("CharStyleName", Any(nom));
+}
+
+void TWriterDocument::Alignement(const TextRange& plage, int32_t alignement) {
+  using namespace css::style;
+  static const ParagraphAdjust kAjustements[] = {ParagraphAdjust_LEFT, ParagraphAdjust_CENTER, ParagraphAdjust_RIGHT,
+                                                 ParagraphAdjust_BLOCK};
+  if (alignement < 0 || alignement > 3) throw AutomationError("Invalid alignment " + std::to_string(alignement) + ".");
+  Reference<XPropertySet>(plage, UNO_QUERY_THROW)
+      ->setPropertyValue("ParaAdjust", Any(sal_Int16(kAjustements[alignement])));
+}
+
+void TWriterDocument::Police(const TextRange& plage, const OUString& nom, double points) {
+  Reference<XPropertySet> p(plage, UNO_QUERY_THROW);
+  if (!nom.isEmpty()) p->setPropertyValue("CharFontName", Any(nom));
+  if (points > 0) p->setPropertyValue("CharHeight", Any(float(points)));
+}
+
+void TWriterDocument::Langue(const TextRange& plage, int32_t langue) {
+  Reference<XPropertySet>(plage, UNO_QUERY_THROW)->setPropertyValue("CharLocale", Any(LocaleDe(langue)));
+}
+
+}  // namespace quillmap::office
