@@ -24,6 +24,7 @@
 #include "ui/unit_window.h"
 #include "ui/welcome_window.h"
 #include "ui/word_interface.h"
+#include "word/office/office_servers.h"
 
 using namespace quillmap;
 
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
   ChargeParametres();
   GuiHooks hooks;
   ModeExpert = false;
-  // The documentation's one driver, for the life of the program.
+  // The documentation's one driver, for the life of the program, and the
+  // word processor it drives.
+  EnregistreServeursOffice();
   InterfaceWordFenetre interface_word;
   TMSWord word(interface_word);
   MSWord = &word;
@@ -97,6 +100,9 @@ int main(int argc, char** argv) {
   Libere(localisations, fLocalisations);
   Libere(unites, fUnitsdebase);
   MSWord = nullptr;
+  // A book left open for the user stays with its office; any other office
+  // started for a book goes.
+  TermineServeursOffice();
   try {
     LibereProjet();
     aeration.reset();
