@@ -17,6 +17,9 @@
 #include "word/office/writer_document.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/XTextSection.hpp>
@@ -112,6 +115,21 @@ std::string Paragraphes(office::TWriterDocument& document) {
     }
     return sortie;
   });
+}
+
+std::string RouvreEnPdf(const std::string& fichier) {
+  using namespace quillmap::office;
+  const std::string pdf = fichier + ".reopened.pdf";
+  TOfficeSession& session = ActiveWriter().Session();
+  session.Appel([&] {
+    Reference<css::frame::XComponentLoader> chargeur(session.Bureau(), UNO_QUERY_THROW);
+    Reference<css::lang::XComponent> document =
+        chargeur->loadComponentFromURL(UrlDeFichier(fichier), "_blank", 0, Valeurs({{"Hidden", Any(true)}}));
+    Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)
+        ->storeToURL(UrlDeFichier(pdf), Valeurs({{"FilterName", Any(OUString("writer_pdf_Export"))}}));
+    Reference<css::util::XCloseable>(document, UNO_QUERY_THROW)->close(true);
+  });
+  return pdf;
 }
 
 std::string Sortie(const std::string& commande) {

@@ -39,6 +39,10 @@ office::TWriterDocument& ActiveWriter();
 // the selection marked with "|" where it starts and ends.
 std::string Paragraphes(office::TWriterDocument& document);
 
+// Opens a saved document in the test's office, as a reader would, and
+// exports it as PDF beside it (same name, ".reopened.pdf"), which it returns.
+std::string RouvreEnPdf(const std::string& fichier);
+
 // What a command prints on its standard output ("" when it fails).
 std::string Sortie(const std::string& commande);
 // The text of a PDF (pages first to last, 0 for all), as pdftotext reads it

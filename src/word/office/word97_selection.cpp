@@ -141,14 +141,8 @@ TVariant Range97(const Session& session, const Document& document, const TextRan
   o->DeclarePropriete("Start", [document, r] { return TVariant(document->Position(r->getStart())); });
   o->DeclarePropriete("End", [document, r] { return TVariant(document->Position(r->getEnd())); });
   o->DeclarePropriete("Style", nullptr, [document, r](const TVariant& v) { AppliqueStyle97(*document, r, v); });
-  o->DeclareMethode("InsertAfter", {"Text"}, [r](const TParametres& p) {
-    // The range grows over what is inserted at its end.
-    const OUString texte = Ou(p.Exige(0).Texte());
-    Reference<text::XTextCursor> fin = r->getText()->createTextCursorByRange(r->getEnd());
-    r->getText()->insertString(TextRange(fin), texte, false);
-    fin->goLeft(int16_t(std::min<sal_Int32>(texte.getLength(), 32000)), true);
-    if (r->isCollapsed()) r->gotoRange(fin->getStart(), false);
-    r->gotoRange(fin->getEnd(), true);
+  o->DeclareMethode("InsertAfter", {"Text"}, [document, r](const TParametres& p) {
+    document->InsereApres(r, Ou(p.Exige(0).Texte()));
     return TVariant();
   });
   o->DeclareMethode("Select", {}, [document, r](const TParametres&) {

@@ -114,6 +114,7 @@ TWriterDocument::TWriterDocument(TOfficeSession& session) : session_(session) {
   verrouille_ = true;
   Reference<text::XTextViewCursorSupplier> fournisseur(model_->getCurrentController(), UNO_QUERY_THROW);
   vue_ = fournisseur->getViewCursor();
+  selection_ = Corps()->createTextCursor();
   // The word processor's own margins start as Writer's page has them; its
   // footer, once there, sits at its usual distance from the edge.
   Reference<XPropertySet> page = StyleDePage();
@@ -144,11 +145,19 @@ void TWriterDocument::Deverrouille() {
   verrouille_ = false;
 }
 
+void TWriterDocument::PlaceLaVue() {
+  vue_->gotoRange(selection_->getStart(), false);
+  vue_->gotoRange(selection_->getEnd(), true);
+}
+
 void TWriterDocument::Montre() {
   VerifieOuvert();
+  // Without windows nobody sees the document: it goes on being built
+  // locked, which is many times faster.
+  if (session_.SansFenetre() || montre_) return;
   Deverrouille();
+  PlaceLaVue();
   montre_ = true;
-  if (session_.SansFenetre()) return;
   Reference<css::frame::XFrame> cadre = model_->getCurrentController()->getFrame();
   cadre->getContainerWindow()->setVisible(true);
 }
@@ -176,8 +185,7 @@ void TWriterDocument::Ferme() {
 
 Reference<text::XTextCursor> TWriterDocument::Selection() const {
   VerifieOuvert();
-  if (pied_) return pied_->curseur;
-  return Reference<text::XTextCursor>(vue_, UNO_QUERY_THROW);
+  return pied_ ? pied_->curseur : selection_;
 }
 
 Reference<text::XText> TWriterDocument::TexteCourant() const { return Selection()->getText(); }
@@ -193,13 +201,18 @@ bool TWriterDocument::SelectionVide() const { return Selection()->isCollapsed();
 // ---------------------------------------------------------------------------
 // Positions
 
-int32_t TWriterDocument::AncresAvant(const TextRange& point) {
+bool TWriterDocument::DansLeCorps(const TextRange& plage) const {
+  return Reference<css::uno::XInterface>(plage->getText(), UNO_QUERY) ==
+         Reference<css::uno::XInterface>(Corps(), UNO_QUERY);
+}
+
+int32_t TWriterDocument::AncresApres(const TextRange& point) {
   Reference<text::XTextRangeCompare> compare(Corps(), UNO_QUERY_THROW);
   int32_t n = 0;
   for (const auto& image : images_) {
     if (!image->EnLigne()) continue;
     try {
-      if (compare->compareRegionStarts(image->Objet()->getAnchor(), point) > 0) ++n;
+      if (compare->compareRegionStarts(image->Objet()->getAnchor(), point) <= 0) ++n;
     } catch (const css::lang::IllegalArgumentException&) {
       // Not in the main text.
     }
@@ -207,28 +220,41 @@ int32_t TWriterDocument::AncresAvant(const TextRange& point) {
   return n;
 }
 
-int32_t TWriterDocument::Position(const TextRange& point) {
-  VerifieOuvert();
-  Reference<text::XTextCursor> c = Corps()->createTextCursor();
-  c->gotoStart(false);
-  c->gotoRange(point->getStart(), true);
-  return c->getString().getLength() + AncresAvant(point);
-}
-
 int32_t TWriterDocument::Fin() {
   VerifieOuvert();
-  Reference<text::XTextCursor> c = Corps()->createTextCursor();
-  c->gotoStart(false);
+  if (!longueur_) {
+    Reference<text::XTextCursor> c = Corps()->createTextCursor();
+    c->gotoStart(false);
+    c->gotoEnd(true);
+    int32_t ancres = 0;
+    for (const auto& image : images_) ancres += image->EnLigne() ? 1 : 0;
+    longueur_ = c->getString().getLength() + ancres;
+  }
+  return *longueur_;
+}
+
+int32_t TWriterDocument::Position(const TextRange& point) {
+  VerifieOuvert();
+  // Counted back from the end: the servers ask near the end of the text.
+  Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(point->getStart());
   c->gotoEnd(true);
-  return c->getString().getLength() + AncresAvant(c->getEnd()) ;
+  return Fin() - c->getString().getLength() - AncresApres(point);
 }
 
 Reference<text::XTextCursor> TWriterDocument::Plage(int32_t debut, int32_t fin) {
   VerifieOuvert();
+  const int32_t longueur = Fin();
+  debut = std::clamp(debut, 0, longueur);
+  fin = std::clamp(fin, debut, longueur);
   Reference<text::XTextCursor> c = Corps()->createTextCursor();
-  c->gotoStart(false);
-  Avance(c, std::max(debut, 0), false);
-  Avance(c, std::max(fin - std::max(debut, 0), 0), true);
+  if (debut > longueur / 2) {
+    c->gotoEnd(false);
+    Avance(c, debut - longueur, false);
+  } else {
+    c->gotoStart(false);
+    Avance(c, debut, false);
+  }
+  Avance(c, fin - debut, true);
   return c;
 }
 
@@ -300,9 +326,68 @@ Reference<text::XTextCursor> TWriterDocument::Paragraphe(const TextRange& point)
   return c;
 }
 
+bool TWriterDocument::UneLigne(const Reference<text::XTextCursor>& paragraphe, double largeur) {
+  const OUString texte = paragraphe->getString();
+  if (texte.indexOf('\n') >= 0) return false;
+  if (!texte.isEmpty()) {
+    float hauteur = 0;
+    if (!(Propriete(paragraphe, "CharHeight") >>= hauteur) || hauteur <= 0) return false;
+    // No character is wider than its font's height.
+    if (texte.getLength() * hauteur > largeur) return false;
+  }
+  Reference<text::XTextRangeCompare> compare(Corps(), UNO_QUERY_THROW);
+  for (const auto& image : images_) {
+    Reference<text::XTextRange> ancre = image->Objet()->getAnchor();
+    try {
+      if (compare->compareRegionStarts(paragraphe->getStart(), ancre) >= 0 &&
+          compare->compareRegionEnds(ancre, paragraphe->getEnd()) >= 0) {
+        return false;
+      }
+    } catch (const css::lang::IllegalArgumentException&) {
+      // Anchored in another text.
+    }
+  }
+  return true;
+}
+
+bool TWriterDocument::LignesSansDisposition(int n) {
+  // From the end the selection moves by; the paragraphs passed must be
+  // one line each, and the selection at the start of its own or the line
+  // it reaches empty, so that its place across the line does not matter.
+  Reference<text::XTextCursor> s = Selection();
+  Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(n < 0 ? s->getStart() : s->getEnd());
+  Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+  const bool auDebut = p->isStartOfParagraph();
+  const double largeur = LargeurColonne(ColonnesEn(c), 0);
+  if (!UneLigne(Paragraphe(c), largeur)) return false;
+  for (int i = 0; i < std::abs(n); ++i) {
+    const bool bouge = n > 0 ? p->gotoNextParagraph(false) : p->gotoPreviousParagraph(false);
+    if (!bouge) {
+      // No line further: the selection stays, collapsed to the side it was
+      // to go; a move that went part of the way is the layout's to tell.
+      if (i > 0) return false;
+      s->gotoRange(c->getStart(), false);
+      return true;
+    }
+    if (!UneLigne(Paragraphe(c), largeur)) return false;
+  }
+  if (!auDebut && !Paragraphe(c)->getString().isEmpty()) return false;
+  s->gotoRange(c->getStart(), false);
+  return true;
+}
+
+bool TWriterDocument::BordDeLigneSansDisposition(bool fin) {
+  Reference<text::XTextCursor> s = Selection();
+  Reference<text::XTextCursor> paragraphe = Paragraphe(s->getStart());
+  if (!UneLigne(paragraphe, LargeurColonne(ColonnesEn(paragraphe), 0))) return false;
+  s->gotoRange(fin ? paragraphe->getEnd() : paragraphe->getStart(), false);
+  return true;
+}
+
 void TWriterDocument::Lignes(int n, bool etend) {
   if (pied_) throw AutomationError("This command is not available in the footer.");
-  AvecDisposition([&] {
+  if (!etend && LignesSansDisposition(n)) return;
+  SurLaVue([&] {
     Reference<css::view::XViewCursor> v(vue_, UNO_QUERY_THROW);
     for (int reste = std::abs(n); reste > 0; reste -= kPasMax) {
       const int16_t pas = int16_t(std::min(reste, kPasMax));
@@ -317,17 +402,18 @@ void TWriterDocument::Lignes(int n, bool etend) {
 
 void TWriterDocument::DebutDeLigne(bool etend) {
   if (pied_) throw AutomationError("This command is not available in the footer.");
-  AvecDisposition([&] { Reference<css::view::XLineCursor>(vue_, UNO_QUERY_THROW)->gotoStartOfLine(etend); });
+  if (!etend && BordDeLigneSansDisposition(false)) return;
+  SurLaVue([&] { Reference<css::view::XLineCursor>(vue_, UNO_QUERY_THROW)->gotoStartOfLine(etend); });
 }
 
 void TWriterDocument::FinDeLigne(bool etend) {
   if (pied_) throw AutomationError("This command is not available in the footer.");
-  AvecDisposition([&] { Reference<css::view::XLineCursor>(vue_, UNO_QUERY_THROW)->gotoEndOfLine(etend); });
+  if (!etend && BordDeLigneSansDisposition(true)) return;
+  SurLaVue([&] { Reference<css::view::XLineCursor>(vue_, UNO_QUERY_THROW)->gotoEndOfLine(etend); });
 }
 
 void TWriterDocument::VaALaPage(int32_t page) {
-  if (pied_) throw AutomationError("This command is not available in the footer.");
-  AvecDisposition([&] {
+  SurLaVue([&] {
     Reference<text::XPageCursor> p(vue_, UNO_QUERY_THROW);
     p->jumpToPage(int16_t(std::clamp(page, 1, 32767)));
     if (!p->jumpToStartOfPage()) p->jumpToLastPage();
@@ -335,7 +421,9 @@ void TWriterDocument::VaALaPage(int32_t page) {
 }
 
 int32_t TWriterDocument::PageCourante() {
-  return AvecDisposition([&] { return int32_t(Reference<text::XPageCursor>(vue_, UNO_QUERY_THROW)->getPage()); });
+  int32_t page = 0;
+  SurLaVue([&] { page = Reference<text::XPageCursor>(vue_, UNO_QUERY_THROW)->getPage(); });
+  return page;
 }
 
 // ---------------------------------------------------------------------------
@@ -348,11 +436,15 @@ void TWriterDocument::Tape(const OUString& texte) {
   }
   Reference<text::XTextCursor> s = Selection();
   Reference<text::XText> t = s->getText();
-  if (!s->isCollapsed()) s->setString(OUString());
+  if (!s->isCollapsed()) {
+    Invalide();
+    s->setString(OUString());
+  }
   sal_Int32 debut = 0;
   auto verse = [&](sal_Int32 fin) {
     if (fin <= debut) return;
     t->insertString(TextRange(s), texte.copy(debut, fin - debut).replace('\v', '\n'), false);
+    Allonge(fin - debut);
   };
   for (sal_Int32 i = 0; i < texte.getLength(); ++i) {
     const sal_Unicode c = texte[i];
@@ -368,7 +460,10 @@ void TWriterDocument::Tape(const OUString& texte) {
 void TWriterDocument::Saut(css::style::BreakType type) {
   Reference<text::XTextCursor> s = Selection();
   if (pied_) throw AutomationError("A break cannot be inserted in the footer.");
-  if (!s->isCollapsed()) s->setString(OUString());
+  if (!s->isCollapsed()) {
+    Invalide();
+    s->setString(OUString());
+  }
   // Writer breaks before a paragraph: the text after the break becomes a
   // paragraph of its own, unless the selection already starts one (the
   // first paragraph excepted, which keeps a line on the page it ends).
@@ -378,6 +473,7 @@ void TWriterDocument::Saut(css::style::BreakType type) {
   const bool premier = !p->gotoPreviousParagraph(false);
   if (!debutDeParagraphe || premier) {
     s->getText()->insertControlCharacter(TextRange(s), text::ControlCharacter::PARAGRAPH_BREAK, false);
+    Allonge(1);
   }
   Reference<XPropertySet> paragraphe(s, UNO_QUERY_THROW);
   paragraphe->setPropertyValue("BreakType", Any(type));
@@ -400,6 +496,15 @@ void TWriterDocument::InsereLong(const std::u16string& texte) {
     Tape(OUString(reinterpret_cast<const sal_Unicode*>(texte.data() + debut), sal_Int32(fin - debut)));
     debut = fin;
   }
+}
+
+void TWriterDocument::InsereApres(const Reference<text::XTextCursor>& plage, const OUString& texte) {
+  Reference<text::XTextCursor> fin = plage->getText()->createTextCursorByRange(plage->getEnd());
+  plage->getText()->insertString(TextRange(fin), texte, false);
+  if (DansLeCorps(plage)) Allonge(texte.getLength());
+  Avance(fin, -texte.getLength(), true);
+  if (plage->isCollapsed()) plage->gotoRange(fin->getStart(), false);
+  plage->gotoRange(fin->getEnd(), true);
 }
 
 void TWriterDocument::InsereFichier(const std::string& chemin) {

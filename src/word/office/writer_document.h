@@ -5,8 +5,10 @@
 // Word 97 objects and the WordBasic statements) work through this class; it
 // knows Writer, they know the names.
 //
-// The selection is Writer's view cursor while it is in the main text, and a
-// cursor of the footer's text while the footer is being edited. Positions
+// The selection is a cursor of the main text, or of the footer's text while
+// the footer is being edited. Writer's view cursor, which knows lines and
+// pages but costs a great deal more at every move, takes its place for the
+// moves by line and by page, and when the document is shown. Positions
 // are characters counted from the start of the main text, a paragraph end
 // counting one, as the word processor counts them; a picture anchored as a
 // character counts one too.
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "word/automation.h"
 #include "word/office/uno_util.h"
 
 namespace quillmap::office {
@@ -82,8 +85,8 @@ class TWriterDocument {
   bool Ouvert() const { return ouvert_; }
   void Ferme();
   bool EstMontre() const { return montre_; }
-  // Shows the document in a window when the office has windows, and lets
-  // Writer lay it out from now on.
+  // Shows the document in a window, laid out by Writer from now on, when
+  // the office has windows; without them, does nothing.
   void Montre();
   void Deverrouille();
   Reference<css::text::XTextDocument> Modele() const { return modele_; }
@@ -137,6 +140,8 @@ class TWriterDocument {
   // The time the office needs grows with the length of one insertion, so a
   // long text goes in a few thousand characters at a time.
   void InsereLong(const std::u16string& texte);
+  // texte inserted at the end of plage, which grows over it.
+  void InsereApres(const Reference<css::text::XTextCursor>& plage, const OUString& texte);
 
   // ---- Formats of a range
   // A paragraph style on every paragraph the range touches; the character
@@ -223,13 +228,24 @@ class TWriterDocument {
   std::shared_ptr<TImage> ImageSelectionnee();
 
  private:
-  Reference<css::text::XTextViewCursor> Vue() const { return vue_; }
   // Runs with the layout brought up to date (see the class comment).
   template <class F>
   auto AvecDisposition(F&& f) {
     LayoutAJour miseAJour(*this);
     return f();
   }
+  // Runs f on the view cursor put where the selection is, with the layout up
+  // to date; the selection then is where f left the view cursor.
+  template <class F>
+  void SurLaVue(F&& f) {
+    if (pied_) throw AutomationError("This command is not available in the footer.");
+    LayoutAJour miseAJour(*this);
+    PlaceLaVue();
+    f();
+    selection_->gotoRange(vue_->getStart(), false);
+    selection_->gotoRange(vue_->getEnd(), true);
+  }
+  void PlaceLaVue();
   struct LayoutAJour {
     explicit LayoutAJour(TWriterDocument& d);
     ~LayoutAJour();
@@ -237,7 +253,20 @@ class TWriterDocument {
     int verrous;
   };
   void VerifieOuvert() const;
-  int32_t AncresAvant(const TextRange& point);
+  // The main text's length is kept as it changes, so that a position near
+  // the end (where the book grows) is counted from the end. Changes the
+  // servers do not count make it read anew.
+  void Allonge(int32_t caracteres) {
+    if (longueur_) *longueur_ += caracteres;
+  }
+  void Invalide() { longueur_.reset(); }
+  bool DansLeCorps(const TextRange& plage) const;
+  int32_t AncresApres(const TextRange& point);
+  // The line moves without the layout, where the paragraphs are sure to hold
+  // one line each; false when the layout is needed.
+  bool LignesSansDisposition(int n);
+  bool BordDeLigneSansDisposition(bool fin);
+  bool UneLigne(const Reference<css::text::XTextCursor>& paragraphe, double largeur);
   void AppliqueMarges();
   void RecomposePied();
   void EcritPieces(const Reference<css::text::XText>& texte, bool premierePage);
@@ -249,6 +278,8 @@ class TWriterDocument {
   Reference<css::text::XTextDocument> modele_;
   Reference<css::frame::XModel> model_;
   Reference<css::text::XTextViewCursor> vue_;
+  Reference<css::text::XTextCursor> selection_;
+  std::optional<int32_t> longueur_;
   bool ouvert_ = true;
   bool montre_ = false;
   bool verrouille_ = false;

@@ -201,6 +201,7 @@ Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de,
   }
   Reference<text::XTextContent> section(Fabrique()->createInstance("com.sun.star.text.TextSection"), UNO_QUERY_THROW);
   Corps()->insertTextContent(TextRange(c), section, true);
+  Invalide();
   return Reference<XPropertySet>(section, UNO_QUERY_THROW);
 }
 
@@ -345,6 +346,7 @@ void TWriterDocument::TableDesMatieres(const TextRange& plage, int32_t de, int32
       Reference<css::lang::XServiceInfo> info(tables->getByIndex(i), UNO_QUERY);
       if (info.is() && info->supportsService("com.sun.star.text.ContentIndex")) {
         Corps()->removeTextContent(Reference<text::XTextContent>(info, UNO_QUERY_THROW));
+        Invalide();
       }
     }
   }
@@ -356,6 +358,7 @@ void TWriterDocument::TableDesMatieres(const TextRange& plage, int32_t de, int32
   DefinitPropriete(table, "Title", Any(OUString()));
   Reference<text::XTextCursor> ici = plage->getText()->createTextCursorByRange(plage);
   plage->getText()->insertTextContent(TextRange(ici), Comme<text::XTextContent>(table), !ici->isCollapsed());
+  Invalide();
   AvecDisposition([&] { Reference<css::util::XRefreshable>(table, UNO_QUERY_THROW)->refresh(); });
 }
 

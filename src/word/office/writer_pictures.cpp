@@ -122,8 +122,12 @@ std::shared_ptr<TImage> TWriterDocument::Place(const Reference<css::uno::XInterf
     p->setPropertyValue("AnchorType", Any(text::TextContentAnchorType_AS_CHARACTER));
     p->setPropertyValue("VertOrient", Any(text::VertOrientation::LINE_CENTER));
     Reference<text::XTextCursor> s = Selection();
-    if (!s->isCollapsed()) s->setString(OUString());
+    if (!s->isCollapsed()) {
+      Invalide();
+      s->setString(OUString());
+    }
     s->getText()->insertTextContent(TextRange(s), objet, false);
+    if (!pied_) Allonge(1);
   } else {
     // Out of the text flow, in front of the paragraph's top left; the text
     // goes on below it.
