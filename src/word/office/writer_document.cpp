@@ -117,6 +117,7 @@ TWriterDocument::TWriterDocument(TOfficeSession& session) : session_(session) {
   selection_ = Corps()->createTextCursor();
   // The word processor's own margins start as Writer's page has them; its
   // footer, once there, sits at its usual distance from the edge.
+  pages_.push_back(StyleDePageEn(selection_));
   Reference<XPropertySet> page = StyleDePage();
   marges_.Haut = PointsDeCentiemes(ProprieteDe<int32_t>(page, "TopMargin"));
   marges_.Bas = PointsDeCentiemes(ProprieteDe<int32_t>(page, "BottomMargin"));
@@ -531,8 +532,30 @@ void TWriterDocument::StyleDeParagraphe(const TextRange& plage, const OUString& 
   for (const auto& p : ParagraphesDe(Paragraphe(plage))) remetAZero(p);
 }
 
+Reference<text::XTextCursor> TWriterDocument::PlageDeCaracteres(const TextRange& plage) const {
+  // A range that ends at the start of a paragraph ends, for the word
+  // processor, after the paragraph end before it: the paragraph it touches
+  // takes nothing (in Writer, touching an empty paragraph formats it, and
+  // the text typed there next).
+  Reference<text::XTextCursor> c = plage->getText()->createTextCursorByRange(plage->getStart());
+  c->gotoRange(plage->getEnd(), true);
+  if (!c->isCollapsed() && Reference<text::XParagraphCursor>(c, UNO_QUERY_THROW)->isStartOfParagraph()) {
+    c->goLeft(1, true);
+  }
+  return c;
+}
+
 void TWriterDocument::StyleDeCaracteres(const TextRange& plage, const OUString& nom) {
-  Reference<XPropertySet>(plage, UNO_QUERY_THROW)->setPropertyValue("CharStyleName", Any(nom));
+  Reference<text::XTextCursor> c = PlageDeCaracteres(plage);
+  Reference<XPropertySet> p(c, UNO_QUERY_THROW);
+  p->setPropertyValue("CharStyleName", Any(nom));
+  // The word processor's paragraph marks take the style too, so that an
+  // empty line of a listing is as high as its lines. Writer's paragraphs
+  // take a character style only over their text, and the font only as
+  // direct formatting: the style's font is repeated so.
+  Reference<XPropertySet> style = Style(nom, true);
+  p->setPropertyValue("CharFontName", style->getPropertyValue("CharFontName"));
+  p->setPropertyValue("CharHeight", style->getPropertyValue("CharHeight"));
 }
 
 void TWriterDocument::Alignement(const TextRange& plage, int32_t alignement) {
@@ -545,7 +568,7 @@ void TWriterDocument::Alignement(const TextRange& plage, int32_t alignement) {
 }
 
 void TWriterDocument::Police(const TextRange& plage, const OUString& nom, double points) {
-  Reference<XPropertySet> p(plage, UNO_QUERY_THROW);
+  Reference<XPropertySet> p(PlageDeCaracteres(plage), UNO_QUERY_THROW);
   if (!nom.isEmpty()) p->setPropertyValue("CharFontName", Any(nom));
   if (points > 0) p->setPropertyValue("CharHeight", Any(float(points)));
 }

@@ -178,16 +178,21 @@ class TWriterDocument {
   void DefinitTaillePage(double largeur, double hauteur);
   bool Paysage();
   void DefinitPaysage(bool paysage);
+  // The page style of the document's first page, and the one in effect at
+  // point.
   Reference<css::beans::XPropertySet> StyleDePage();
+  Reference<css::beans::XPropertySet> StyleDePageEn(const TextRange& point);
   // The width the main text has on the page, in points.
   double LargeurTexte();
 
   // ---- Columns (writer_layout.cpp). Their owner is a text section of the
-  // document or, for the whole document, the page style.
+  // document, or a page style: the document's own, or one of its copies that
+  // the pages take from a page break on to the end.
   // The owner of the columns at point.
   Reference<css::beans::XPropertySet> ColonnesEn(const TextRange& point);
   // The owner of the columns of the paragraphs from de to a: the page style
-  // when they are the whole text, else a text section made over them.
+  // when they are the whole text, a new page style when they run from a
+  // page break to the end, else a text section made over them.
   Reference<css::beans::XPropertySet> ColonnesDe(const TextRange& de,
                                                  const TextRange& a);
   static int32_t NombreDeColonnes(const Reference<css::beans::XPropertySet>& porteur);
@@ -267,8 +272,10 @@ class TWriterDocument {
   bool LignesSansDisposition(int n);
   bool BordDeLigneSansDisposition(bool fin);
   bool UneLigne(const Reference<css::text::XTextCursor>& paragraphe, double largeur);
+  Reference<css::text::XTextCursor> PlageDeCaracteres(const TextRange& plage) const;
   void AppliqueMarges();
   void RecomposePied();
+  Reference<css::beans::XPropertySet> NouveauStyleDePage(const Reference<css::text::XTextCursor>& debut);
   void EcritPieces(const Reference<css::text::XText>& texte, bool premierePage);
   std::shared_ptr<TImage> Place(const Reference<css::uno::XInterface>& graphique, const std::string& nom,
                                 const TextRange& ancre, bool enLigne);
@@ -285,6 +292,8 @@ class TWriterDocument {
   bool verrouille_ = false;
   int32_t typeDeVue_ = 1;
   TMarges marges_;
+  // The page styles the document uses: its first, then the copies made.
+  std::vector<Reference<css::beans::XPropertySet>> pages_;
   bool piedActif_ = false;  // the footer is on
   struct PiedEnCours {
     Reference<css::text::XTextCursor> curseur;

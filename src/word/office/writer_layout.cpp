@@ -2,6 +2,10 @@
 // the saving of a TWriterDocument.
 
 #include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/Property.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -105,9 +109,12 @@ void TWriterDocument::LangueDuModele(int32_t langue) {
 
 Reference<XPropertySet> TWriterDocument::StyleDePage() {
   VerifieOuvert();
-  Reference<text::XTextCursor> debut = Corps()->createTextCursor();
-  debut->gotoStart(false);
-  const OUString nom = ProprieteDe<OUString>(debut, "PageStyleName");
+  return pages_.front();
+}
+
+Reference<XPropertySet> TWriterDocument::StyleDePageEn(const TextRange& point) {
+  Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(point->getStart());
+  const OUString nom = ProprieteDe<OUString>(c, "PageStyleName");
   return Reference<XPropertySet>(Famille(modele_, "PageStyles")->getByName(nom), UNO_QUERY_THROW);
 }
 
@@ -115,9 +122,12 @@ double TWriterDocument::LargeurPage() { return PointsDeCentiemes(ProprieteDe<int
 double TWriterDocument::HauteurPage() { return PointsDeCentiemes(ProprieteDe<int32_t>(StyleDePage(), "Height")); }
 
 void TWriterDocument::DefinitTaillePage(double largeur, double hauteur) {
-  Reference<XPropertySet> page = StyleDePage();
-  page->setPropertyValue("Size", Any(css::awt::Size(CentiemesMm(largeur), CentiemesMm(hauteur))));
-  page->setPropertyValue("IsLandscape", Any(largeur > hauteur));
+  // The word processor's page setup of the whole document: every page
+  // style the document uses.
+  for (const auto& page : pages_) {
+    page->setPropertyValue("Size", Any(css::awt::Size(CentiemesMm(largeur), CentiemesMm(hauteur))));
+    page->setPropertyValue("IsLandscape", Any(largeur > hauteur));
+  }
   RecomposePied();
 }
 
@@ -129,7 +139,7 @@ void TWriterDocument::DefinitPaysage(bool paysage) {
   if ((l > h) != paysage) {
     DefinitTaillePage(h, l);
   } else {
-    StyleDePage()->setPropertyValue("IsLandscape", Any(paysage));
+    for (const auto& page : pages_) page->setPropertyValue("IsLandscape", Any(paysage));
   }
 }
 
@@ -150,19 +160,20 @@ void TWriterDocument::AppliqueMarges() {
   // margin. So Writer's margin is the footer's distance and the footer
   // fills the rest of the word processor's margin, growing into the text
   // only when it needs more, as the word processor's does.
-  Reference<XPropertySet> page = StyleDePage();
-  page->setPropertyValue("TopMargin", Any(CentiemesMm(marges_.Haut)));
-  page->setPropertyValue("LeftMargin", Any(CentiemesMm(marges_.Gauche)));
-  page->setPropertyValue("RightMargin", Any(CentiemesMm(marges_.Droite)));
-  page->setPropertyValue("GutterMargin", Any(CentiemesMm(marges_.Reliure)));
-  if (piedActif_) {
-    page->setPropertyValue("FooterIsOn", Any(true));
-    page->setPropertyValue("FooterIsDynamicHeight", Any(true));
-    page->setPropertyValue("FooterBodyDistance", Any(sal_Int32(0)));
-    page->setPropertyValue("BottomMargin", Any(CentiemesMm(marges_.PiedDePage)));
-    page->setPropertyValue("FooterHeight", Any(std::max(CentiemesMm(marges_.Bas - marges_.PiedDePage), 50)));
-  } else {
-    page->setPropertyValue("BottomMargin", Any(CentiemesMm(marges_.Bas)));
+  for (const auto& page : pages_) {
+    page->setPropertyValue("TopMargin", Any(CentiemesMm(marges_.Haut)));
+    page->setPropertyValue("LeftMargin", Any(CentiemesMm(marges_.Gauche)));
+    page->setPropertyValue("RightMargin", Any(CentiemesMm(marges_.Droite)));
+    page->setPropertyValue("GutterMargin", Any(CentiemesMm(marges_.Reliure)));
+    if (piedActif_) {
+      page->setPropertyValue("FooterIsOn", Any(true));
+      page->setPropertyValue("FooterIsDynamicHeight", Any(true));
+      page->setPropertyValue("FooterBodyDistance", Any(sal_Int32(0)));
+      page->setPropertyValue("BottomMargin", Any(CentiemesMm(marges_.PiedDePage)));
+      page->setPropertyValue("FooterHeight", Any(std::max(CentiemesMm(marges_.Bas - marges_.PiedDePage), 50)));
+    } else {
+      page->setPropertyValue("BottomMargin", Any(CentiemesMm(marges_.Bas)));
+    }
   }
   RecomposePied();
 }
@@ -174,24 +185,37 @@ Reference<XPropertySet> TWriterDocument::ColonnesEn(const TextRange& point) {
   VerifieOuvert();
   Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(point->getStart());
   Reference<XPropertySet> section(ProprieteDe<Reference<text::XTextSection>>(c, "TextSection"), UNO_QUERY);
-  return section.is() ? section : StyleDePage();
+  return section.is() ? section : StyleDePageEn(c);
 }
 
-Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de,
-                                                    const TextRange& a) {
+Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de, const TextRange& a) {
   VerifieOuvert();
   Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(de->getStart());
   Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
   p->gotoStartOfParagraph(false);
-  const bool premier = !Reference<text::XParagraphCursor>(Corps()->createTextCursorByRange(c->getStart()), UNO_QUERY_THROW)
-                            ->gotoPreviousParagraph(false);
+  Reference<text::XTextCursor> avant = Corps()->createTextCursorByRange(c->getStart());
+  const bool premier = !Reference<text::XParagraphCursor>(avant, UNO_QUERY_THROW)->gotoPreviousParagraph(false);
+  const auto saut = ProprieteDe<css::style::BreakType>(c, "BreakType");
+  const bool nouvellePage = saut == css::style::BreakType_PAGE_BEFORE || saut == css::style::BreakType_PAGE_BOTH ||
+                            !ProprieteDe<OUString>(c, "PageDescName").isEmpty();
   c->gotoRange(a->getEnd(), true);
   p->gotoEndOfParagraph(true);
   Reference<text::XTextCursor> apres = Corps()->createTextCursorByRange(c->getEnd());
   const bool dernier = !Reference<text::XParagraphCursor>(apres, UNO_QUERY_THROW)->gotoNextParagraph(false);
   if (premier && dernier) return StyleDePage();
-  // The word processor gives the range a section of its own; Writer's text
-  // section is the same thing. One that starts there already is taken.
+  if (nouvellePage && dernier) {
+    // From a new page to the end: the word processor's section that starts
+    // on a new page, which is Writer's change of page style. Its columns
+    // are those of the pages from there on, as every reader of the saved
+    // document finds them.
+    Reference<XPropertySet> actuelle = StyleDePageEn(c);
+    if (Reference<css::uno::XInterface>(actuelle, UNO_QUERY) != Reference<css::uno::XInterface>(pages_.front(), UNO_QUERY)) {
+      return actuelle;
+    }
+    return NouveauStyleDePage(Reference<text::XTextCursor>(Corps()->createTextCursorByRange(c->getStart())));
+  }
+  // Elsewhere the word processor's section is Writer's text section. One
+  // that starts there already is taken.
   Reference<text::XTextSection> existante = ProprieteDe<Reference<text::XTextSection>>(c, "TextSection");
   if (existante.is()) {
     Reference<text::XTextRangeCompare> compare(Corps(), UNO_QUERY_THROW);
@@ -203,6 +227,35 @@ Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de,
   Corps()->insertTextContent(TextRange(c), section, true);
   Invalide();
   return Reference<XPropertySet>(section, UNO_QUERY_THROW);
+}
+
+Reference<XPropertySet> TWriterDocument::NouveauStyleDePage(const Reference<text::XTextCursor>& debut) {
+  // A copy of the first page style, which the pages from debut on take.
+  auto famille = Famille(modele_, "PageStyles");
+  OUString nom;
+  for (int i = int(pages_.size()); famille->hasByName(nom = "Quillmap " + OUString::number(i)); ++i) {
+  }
+  Reference<XPropertySet> page(Fabrique()->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+  famille->insertByName(nom, Any(page));
+  const Reference<XPropertySet>& modele = pages_.front();
+  for (const css::beans::Property& propriete : modele->getPropertySetInfo()->getProperties()) {
+    // What a page style holds of its own: not its name, its successor (the
+    // copy follows itself) nor its texts.
+    if ((propriete.Attributes & css::beans::PropertyAttribute::READONLY) != 0 ||
+        propriete.Type.getTypeClass() == css::uno::TypeClass_INTERFACE || propriete.Name == "FollowStyle" ||
+        propriete.Name == "DisplayName" || propriete.Name == "FirstIsShared" || propriete.Name == "Hidden") {
+      continue;
+    }
+    try {
+      page->setPropertyValue(propriete.Name, modele->getPropertyValue(propriete.Name));
+    } catch (const css::uno::Exception&) {
+      // A property the new style does not take: it keeps its default.
+    }
+  }
+  DefinitPropriete(debut, "PageDescName", Any(nom));
+  pages_.push_back(page);
+  AppliqueMarges();
+  return page;
 }
 
 int32_t TWriterDocument::NombreDeColonnes(const Reference<XPropertySet>& porteur) {
@@ -283,11 +336,14 @@ void TWriterDocument::AjouteAuPied(const TPieceDePied& piece) {
 }
 
 void TWriterDocument::RecomposePied() {
+  // Every page style has the same footer, the word processor's one footer;
+  // the first page's own is the first style's first page.
   if (pieces_.empty()) return;
-  Reference<XPropertySet> page = StyleDePage();
-  EcritPieces(Reference<text::XText>(page->getPropertyValue("FooterText"), UNO_QUERY_THROW), false);
+  for (const auto& page : pages_) {
+    EcritPieces(Reference<text::XText>(page->getPropertyValue("FooterText"), UNO_QUERY_THROW), false);
+  }
   if (premierePageAPart_) {
-    EcritPieces(Reference<text::XText>(page->getPropertyValue("FooterTextFirst"), UNO_QUERY_THROW), true);
+    EcritPieces(Reference<text::XText>(StyleDePage()->getPropertyValue("FooterTextFirst"), UNO_QUERY_THROW), true);
   }
 }
 
