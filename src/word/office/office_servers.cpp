@@ -94,7 +94,7 @@ void EnregistreServeursOffice() {
 
 void DefinitReglagesOffice(const OfficeSettings& settings) { Etat().reglages = settings; }
 
-void DefinitEditionWord95Francaise(bool francaise) { Etat().francaise = francaise; }
+void DefinitEditionWord95Francaise(std::optional<bool> francaise) { Etat().francaise = francaise; }
 
 void TermineServeursOffice() {
   std::shared_ptr<TOfficeSession> session = std::move(Etat().session);

@@ -18,6 +18,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 #include "word/office/office_process.h"
 
 namespace quillmap {
@@ -34,8 +36,9 @@ void EnregistreServeursOffice();
 // Replaces the settings the servers start and find the office with: tests
 // give a private pipe and profile. Takes effect at the next attach or create.
 void DefinitReglagesOffice(const office::OfficeSettings& settings);
-// Says whether the Word 95 edition is French, over the environment.
-void DefinitEditionWord95Francaise(bool francaise);
+// Says whether the Word 95 edition is French, over the environment
+// (std::nullopt: as the environment says again).
+void DefinitEditionWord95Francaise(std::optional<bool> francaise);
 
 // What a program calls before it ends: closes the documents the servers
 // made, and ends the office the program started, unless a document was left

@@ -296,7 +296,17 @@ void TWriterDocument::Mots(int n, bool etend) {
   Reference<text::XTextCursor> c = TexteCourant()->createTextCursorByRange(n < 0 ? s->getStart() : s->getEnd());
   Reference<text::XWordCursor> mot(c, UNO_QUERY_THROW);
   for (int i = 0; i < n; ++i) mot->gotoNextWord(false);
-  for (int i = 0; i > n; --i) mot->gotoPreviousWord(false);
+  // To the left, the word processor's words are its paragraph ends too, and
+  // a point inside a word or at its end goes to that word's start (Writer
+  // goes on to the paragraph before from there).
+  Reference<text::XParagraphCursor> paragraphe(c, UNO_QUERY_THROW);
+  for (int i = 0; i > n; --i) {
+    if (paragraphe->isStartOfParagraph()) {
+      c->goLeft(1, false);
+    } else if (mot->isStartOfWord() || !mot->gotoStartOfWord(false)) {
+      mot->gotoPreviousWord(false);
+    }
+  }
   if (!etend) s->collapseToStart();
   s->gotoRange(c->getStart(), etend);
 }
@@ -548,14 +558,18 @@ Reference<text::XTextCursor> TWriterDocument::PlageDeCaracteres(const TextRange&
 void TWriterDocument::StyleDeCaracteres(const TextRange& plage, const OUString& nom) {
   Reference<text::XTextCursor> c = PlageDeCaracteres(plage);
   Reference<XPropertySet> p(c, UNO_QUERY_THROW);
-  p->setPropertyValue("CharStyleName", Any(nom));
   // The word processor's paragraph marks take the style too, so that an
   // empty line of a listing is as high as its lines. Writer's paragraphs
   // take a character style only over their text, and the font only as
-  // direct formatting: the style's font is repeated so.
+  // direct formatting: the style's font is repeated so. Before the style:
+  // a character style puts an empty stretch of text into an empty
+  // paragraph, which would take the font in its place, and the Word 97
+  // export drops such stretches; the paragraph's own font is the format of
+  // its paragraph mark there.
   Reference<XPropertySet> style = Style(nom, true);
   p->setPropertyValue("CharFontName", style->getPropertyValue("CharFontName"));
   p->setPropertyValue("CharHeight", style->getPropertyValue("CharHeight"));
+  p->setPropertyValue("CharStyleName", Any(nom));
 }
 
 void TWriterDocument::Alignement(const TextRange& plage, int32_t alignement) {

@@ -8,6 +8,7 @@
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
@@ -26,9 +27,11 @@
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/view/XRenderable.hpp>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -188,6 +191,12 @@ Reference<XPropertySet> TWriterDocument::ColonnesEn(const TextRange& point) {
   return section.is() ? section : StyleDePageEn(c);
 }
 
+namespace {
+OUString NomDeStyle(const Reference<XPropertySet>& style) {
+  return Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->getName();
+}
+}  // namespace
+
 Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de, const TextRange& a) {
   VerifieOuvert();
   Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(de->getStart());
@@ -209,9 +218,8 @@ Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de, const T
     // are those of the pages from there on, as every reader of the saved
     // document finds them.
     Reference<XPropertySet> actuelle = StyleDePageEn(c);
-    if (Reference<css::uno::XInterface>(actuelle, UNO_QUERY) != Reference<css::uno::XInterface>(pages_.front(), UNO_QUERY)) {
-      return actuelle;
-    }
+    // By name: Writer may hand out a new object for a style at each ask.
+    if (NomDeStyle(actuelle) != NomDeStyle(pages_.front())) return actuelle;
     return NouveauStyleDePage(Reference<text::XTextCursor>(Corps()->createTextCursorByRange(c->getStart())));
   }
   // Elsewhere the word processor's section is Writer's text section. One
@@ -259,7 +267,8 @@ Reference<XPropertySet> TWriterDocument::NouveauStyleDePage(const Reference<text
 }
 
 int32_t TWriterDocument::NombreDeColonnes(const Reference<XPropertySet>& porteur) {
-  return Colonnes(porteur)->getColumnCount();
+  // Writer says 0 where no columns were ever set: one column.
+  return std::max<int32_t>(1, Colonnes(porteur)->getColumnCount());
 }
 
 void TWriterDocument::DefinitColonnes(const Reference<XPropertySet>& porteur, int32_t n) {
@@ -421,9 +430,18 @@ void TWriterDocument::TableDesMatieres(const TextRange& plage, int32_t de, int32
 void TWriterDocument::MetAJourTables() {
   Reference<text::XDocumentIndexesSupplier> fournisseur(modele_, UNO_QUERY_THROW);
   Reference<css::container::XIndexAccess> tables = fournisseur->getDocumentIndexes();
+  if (tables->getCount() == 0) return;
+  // Writer lays pages out in the background: a table refreshed before every
+  // page is laid out takes the page numbers of the moment. Counting the
+  // pages to render them lays out the whole document first. Twice, as the
+  // table's own lines move what follows it.
+  Reference<css::view::XRenderable> rendu(modele_, UNO_QUERY_THROW);
   AvecDisposition([&] {
-    for (sal_Int32 i = 0; i < tables->getCount(); ++i) {
-      Reference<css::util::XRefreshable>(tables->getByIndex(i), UNO_QUERY_THROW)->refresh();
+    for (int passe = 0; passe < 2; ++passe) {
+      rendu->getRendererCount(Any(modele_), {});
+      for (sal_Int32 i = 0; i < tables->getCount(); ++i) {
+        Reference<css::util::XRefreshable>(tables->getByIndex(i), UNO_QUERY_THROW)->refresh();
+      }
     }
   });
 }
