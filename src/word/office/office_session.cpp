@@ -2,6 +2,8 @@
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
@@ -172,16 +174,21 @@ void TOfficeSession::Termine() {
   }
   documents_.clear();
   actif_.reset();
-  if (!processus_ || montre) return;
+  if (montre) return;
+  // The office on our pipe is one that a program of ours started, maybe
+  // another one writing a book at the same time: it goes on while a
+  // document is open in it, and the last program to finish ends it, whoever
+  // started it.
   if (!perdue_) {
     try {
+      if (bureau_->getComponents()->createEnumeration()->hasMoreElements()) return;
       bureau_->terminate();
     } catch (const css::uno::Exception&) {
       // It may end before it answers.
     }
   }
   perdue_ = true;
-  if (!processus_->Attend(std::chrono::seconds(10))) processus_->Tue();
+  if (processus_ && !processus_->Attend(std::chrono::seconds(10))) processus_->Tue();
 }
 
 }  // namespace quillmap::office

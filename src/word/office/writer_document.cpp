@@ -10,6 +10,8 @@
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -19,6 +21,7 @@
 #include <com/sun/star/view/XLineCursor.hpp>
 #include <com/sun/star/view/XViewCursor.hpp>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/errors.h"
@@ -38,6 +41,7 @@ namespace {
 
 // Cursor moves take a 16-bit count.
 constexpr int32_t kPasMax = 32000;
+constexpr int32_t kParagraphesParMiseEnPages = 2000;
 
 void Avance(const Reference<text::XTextCursor>& c, int32_t n, bool etend) {
   while (n > 0) {
@@ -117,7 +121,12 @@ TWriterDocument::TWriterDocument(TOfficeSession& session) : session_(session) {
   selection_ = Corps()->createTextCursor();
   // The word processor's own margins start as Writer's page has them; its
   // footer, once there, sits at its usual distance from the edge.
-  pages_.push_back(StyleDePageEn(selection_));
+  // The empty document's one page style, which its one page shows.
+  Reference<css::container::XNameAccess> styles(
+      Reference<css::style::XStyleFamiliesSupplier>(modele_, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
+      UNO_QUERY_THROW);
+  pages_.push_back(
+      Reference<XPropertySet>(styles->getByName(ProprieteDe<OUString>(selection_, "PageStyleName")), UNO_QUERY_THROW));
   Reference<XPropertySet> page = StyleDePage();
   marges_.Haut = PointsDeCentiemes(ProprieteDe<int32_t>(page, "TopMargin"));
   marges_.Bas = PointsDeCentiemes(ProprieteDe<int32_t>(page, "BottomMargin"));
@@ -507,6 +516,12 @@ void TWriterDocument::InsereLong(const std::u16string& texte) {
     Tape(OUString(reinterpret_cast<const sal_Unicode*>(texte.data() + debut), sal_Int32(fin - debut)));
     debut = fin;
   }
+  // While the document is locked, Writer makes no new pages: every new
+  // paragraph joins the last page, whose paragraphs it walks to append one,
+  // so a long book would take time growing with the square of its length.
+  // Laying the pages out from time to time keeps that walk short.
+  paragraphesSansPages_ += int32_t(std::count(texte.begin(), texte.end(), u'\r'));
+  if (verrouille_ && paragraphesSansPages_ > kParagraphesParMiseEnPages) MetEnPages();
 }
 
 void TWriterDocument::InsereApres(const Reference<text::XTextCursor>& plage, const OUString& texte) {

@@ -216,6 +216,8 @@ class TWriterDocument {
   void TableDesMatieres(const TextRange& plage, int32_t de, int32_t a, bool remplace);
   // Brings every table of contents up to date with the layout.
   void MetAJourTables();
+  // Lays the pages out up to the end of the text.
+  void MetEnPages();
 
   // ---- Saving (writer_layout.cpp). Throws AutomationError naming the file.
   void EnregistreSous(const std::string& chemin, FormatDocument format);
@@ -287,6 +289,8 @@ class TWriterDocument {
   Reference<css::text::XTextViewCursor> vue_;
   Reference<css::text::XTextCursor> selection_;
   std::optional<int32_t> longueur_;
+  // Paragraphs added since the pages were last laid out (see InsereLong).
+  int32_t paragraphesSansPages_ = 0;
   bool ouvert_ = true;
   bool montre_ = false;
   bool verrouille_ = false;
@@ -294,6 +298,11 @@ class TWriterDocument {
   TMarges marges_;
   // The page styles the document uses: its first, then the copies made.
   std::vector<Reference<css::beans::XPropertySet>> pages_;
+  // Where each page style after the first starts (pages_[i + 1] at
+  // debutsDePages_[i]): a cursor at the start of the paragraph that names it.
+  std::vector<Reference<css::text::XTextCursor>> debutsDePages_;
+  // That start, found anew in the text (see StyleDePageEn).
+  Reference<css::text::XTextRange> DebutDePage(size_t i);
   bool piedActif_ = false;  // the footer is on
   struct PiedEnCours {
     Reference<css::text::XTextCursor> curseur;

@@ -11,6 +11,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/TabAlign.hpp>
@@ -115,10 +116,47 @@ Reference<XPropertySet> TWriterDocument::StyleDePage() {
   return pages_.front();
 }
 
+namespace {
+OUString NomDeStyle(const Reference<XPropertySet>& style) {
+  return Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->getName();
+}
+}  // namespace
+
 Reference<XPropertySet> TWriterDocument::StyleDePageEn(const TextRange& point) {
-  Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(point->getStart());
-  const OUString nom = ProprieteDe<OUString>(c, "PageStyleName");
-  return Reference<XPropertySet>(Famille(modele_, "PageStyles")->getByName(nom), UNO_QUERY_THROW);
+  // From the text, not from the pages: Writer tells the page style of a
+  // point by the page its paragraph was last laid out on, which, while the
+  // document is locked, is whatever page was last made.
+  Reference<text::XTextRangeCompare> compare(Corps(), UNO_QUERY_THROW);
+  for (size_t i = debutsDePages_.size(); i-- > 0;) {
+    try {
+      if (compare->compareRegionStarts(DebutDePage(i), point) >= 0) return pages_[i + 1];
+    } catch (const css::lang::IllegalArgumentException&) {
+      // A point outside the main text: the first page's.
+      break;
+    }
+  }
+  return pages_.front();
+}
+
+Reference<text::XTextRange> TWriterDocument::DebutDePage(size_t i) {
+  // Text typed at the start of that paragraph splits it, and the page style
+  // may go with either part: it is looked for in the paragraphs around.
+  const OUString nom = NomDeStyle(pages_[i + 1]);
+  Reference<text::XTextCursor>& debut = debutsDePages_[i];
+  Reference<text::XParagraphCursor> p(debut, UNO_QUERY_THROW);
+  p->gotoStartOfParagraph(false);
+  auto porte = [&] { return ProprieteDe<OUString>(debut, "PageDescName") == nom; };
+  if (porte()) return TextRange(debut);
+  Reference<text::XTextCursor> ici = Corps()->createTextCursorByRange(debut->getStart());
+  for (int pas : {1, -1}) {
+    debut->gotoRange(ici->getStart(), false);
+    for (int n = 0; n < 3; ++n) {
+      if (!(pas > 0 ? p->gotoNextParagraph(false) : p->gotoPreviousParagraph(false))) break;
+      if (porte()) return TextRange(debut);
+    }
+  }
+  debut->gotoRange(ici->getStart(), false);
+  return TextRange(debut);
 }
 
 double TWriterDocument::LargeurPage() { return PointsDeCentiemes(ProprieteDe<int32_t>(StyleDePage(), "Width")); }
@@ -191,12 +229,6 @@ Reference<XPropertySet> TWriterDocument::ColonnesEn(const TextRange& point) {
   return section.is() ? section : StyleDePageEn(c);
 }
 
-namespace {
-OUString NomDeStyle(const Reference<XPropertySet>& style) {
-  return Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->getName();
-}
-}  // namespace
-
 Reference<XPropertySet> TWriterDocument::ColonnesDe(const TextRange& de, const TextRange& a) {
   VerifieOuvert();
   Reference<text::XTextCursor> c = Corps()->createTextCursorByRange(de->getStart());
@@ -262,6 +294,7 @@ Reference<XPropertySet> TWriterDocument::NouveauStyleDePage(const Reference<text
   }
   DefinitPropriete(debut, "PageDescName", Any(nom));
   pages_.push_back(page);
+  debutsDePages_.push_back(Corps()->createTextCursorByRange(debut->getStart()));
   AppliqueMarges();
   return page;
 }
@@ -425,6 +458,14 @@ void TWriterDocument::TableDesMatieres(const TextRange& plage, int32_t de, int32
   plage->getText()->insertTextContent(TextRange(ici), Comme<text::XTextContent>(table), !ici->isCollapsed());
   Invalide();
   AvecDisposition([&] { Reference<css::util::XRefreshable>(table, UNO_QUERY_THROW)->refresh(); });
+}
+
+void TWriterDocument::MetEnPages() {
+  paragraphesSansPages_ = 0;
+  // Counting the pages to render them lays out the whole document; the
+  // pages already laid out stay as they are.
+  Reference<css::view::XRenderable> rendu(modele_, UNO_QUERY_THROW);
+  AvecDisposition([&] { rendu->getRendererCount(Any(modele_), {}); });
 }
 
 void TWriterDocument::MetAJourTables() {
