@@ -343,6 +343,42 @@ class Project:
         ]
 
 
+def book_rows(work, books):
+    """The book of each generated project in both forms, then how the time a
+    page adds grows: from the middle project to the largest against from the
+    smallest to the middle (the office's start cancels out; pages, not
+    chapters, as the generated units grow with the project)."""
+    rows = []
+    figures = {}
+    for name in books:
+        data = os.path.join(work, name)
+        table = read_json(os.path.join(data, "table.json"))
+        chapters = sum(1 for u in table["units"] if u["location"] >= 0)
+        for form in ("word95", "word97"):
+            result = hyperfine_results(os.path.join(data, f"book-{form}.json"))[f"doc --{form}"]
+            pages = int(read_text(os.path.join(data, f"pages-{form}")).strip())
+            seconds = result["mean"]
+            figures[(name, form)] = (pages, seconds)
+            rows.append(Row(f"{name}, {form}: {chapters} chapters, {pages} pages",
+                            {"now": f"{seconds:.1f} s, {seconds / chapters * 1e3:.0f} ms per chapter"}))
+    if len(books) < 3:
+        return rows
+    goal_growth = goal("GOAL_BOOK_GROWTH")
+    small, middle, large = books[0], books[len(books) // 2], books[-1]
+
+    def added(form, a, b):
+        (ca, ta), (cb, tb) = figures[(a, form)], figures[(b, form)]
+        return (tb - ta) / (cb - ca)
+
+    for form in ("word95", "word97"):
+        low, high = added(form, small, middle), added(form, middle, large)
+        rows.append(Row(f"{form}: a page adds, {small} to {middle}", {"now": f"{low * 1e3:.0f} ms"}))
+        rows.append(Row(f"{form}: a page adds, {middle} to {large}", {"now": f"{high * 1e3:.0f} ms"}))
+        rows.append(Row(f"{form}: growth of a page's cost", {"now": ratio_text(high / low)},
+                        f"<= {goal_growth:g}x", high / low <= goal_growth))
+    return rows
+
+
 def machine_load(work):
     """How busy other programs kept the cores just before and just after the
     measurements: they shared the cores with the figures."""
@@ -357,7 +393,8 @@ def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--baseline", help="the baseline's name, for the Before column")
     parser.add_argument("work")
-    parser.add_argument("projects", nargs="+")
+    parser.add_argument("--books", default="", help="the projects whose book was written, smallest first")
+    parser.add_argument("projects", nargs="*")
     return parser.parse_args()
 
 
@@ -372,6 +409,9 @@ def main():
     for name in args.projects:
         project = Project(args.work, name, builds)
         print_table(project.title(), project.rows(), with_before)
+    books = args.books.split()
+    if books:
+        print_table("Documentation book (quillmap-cli doc, LibreOffice Writer)", book_rows(args.work, books), False)
 
 
 if __name__ == "__main__":
