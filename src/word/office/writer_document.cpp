@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -41,7 +42,6 @@ namespace {
 
 // Cursor moves take a 16-bit count.
 constexpr int32_t kPasMax = 32000;
-constexpr int32_t kParagraphesParMiseEnPages = 2000;
 
 void Avance(const Reference<text::XTextCursor>& c, int32_t n, bool etend) {
   while (n > 0) {
@@ -519,9 +519,15 @@ void TWriterDocument::InsereLong(const std::u16string& texte) {
   // While the document is locked, Writer makes no new pages: every new
   // paragraph joins the last page, whose paragraphs it walks to append one,
   // so a long book would take time growing with the square of its length.
-  // Laying the pages out from time to time keeps that walk short.
-  paragraphesSansPages_ += int32_t(std::count(texte.begin(), texte.end(), u'\r'));
-  if (verrouille_ && paragraphesSansPages_ > kParagraphesParMiseEnPages) MetEnPages();
+  // Laying the pages out from time to time keeps that walk short; each
+  // layout costs more as the book grows, so they come further apart: every
+  // sqrt(180 n) paragraphs of n written, which balances the two (measured on
+  // books of 370 and 1400 pages).
+  const int32_t nouveaux = int32_t(std::count(texte.begin(), texte.end(), u'\r'));
+  paragraphesSansPages_ += nouveaux;
+  paragraphesEcrits_ += nouveaux;
+  const double intervalle = std::max(2000.0, std::sqrt(180.0 * double(paragraphesEcrits_)));
+  if (verrouille_ && paragraphesSansPages_ > intervalle) MetEnPages();
 }
 
 void TWriterDocument::InsereApres(const Reference<text::XTextCursor>& plage, const OUString& texte) {

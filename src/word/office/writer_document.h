@@ -291,6 +291,7 @@ class TWriterDocument {
   std::optional<int32_t> longueur_;
   // Paragraphs added since the pages were last laid out (see InsereLong).
   int32_t paragraphesSansPages_ = 0;
+  int64_t paragraphesEcrits_ = 0;
   bool ouvert_ = true;
   bool montre_ = false;
   bool verrouille_ = false;
