@@ -73,6 +73,7 @@ TFile::TFile(const std::string& nom, const std::string& chemin)
 }
 
 TCreateurEditeur CreateurEditeur;
+TOuvreDansIDE OuvreDansIDE;
 TDemandeNomFichier DemandeNomFichier;
 
 namespace {
@@ -96,6 +97,9 @@ TFile::~TFile() {
 
 void TFile::Edite() {
   if (!Trouve) return;
+  // Hosted in an IDE, its own editor comes first; our window serves when
+  // the IDE refuses.
+  if (OuvreDansIDE && OuvreDansIDE(NomComplet)) return;
   if (Editeur != nullptr) {
     Editeur->Montre();
     return;

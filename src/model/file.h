@@ -41,6 +41,12 @@ class TFenetreSource {
 using TCreateurEditeur = std::function<TFenetreSource*(TFile& unite)>;
 extern TCreateurEditeur CreateurEditeur;
 
+// Hosted in an IDE: asks the IDE to open a unit's file (its full name) in
+// the IDE's own editor; true when it did. Installed by the IDE expert; empty
+// in the desktop program.
+using TOuvreDansIDE = std::function<bool(const std::string& nomComplet)>;
+extern TOuvreDansIDE OuvreDansIDE;
+
 class TFile {
  public:
   // Resolves nom (with the path of an in-clause, possibly empty) to a source

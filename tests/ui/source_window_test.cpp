@@ -46,6 +46,7 @@ class SourceWindowTest : public test::ProjectTest {
   }
   void TearDown() override {
     CreateurEditeur = nullptr;
+    OuvreDansIDE = nullptr;
     ProjectTest::TearDown();
     proprietaire_.reset();  // with the windows still open
   }
@@ -88,6 +89,24 @@ TEST_F(SourceWindowTest, EditeOpensOneWindowPerUnitAndBringsItBack) {
   manquant->Edite();
   EXPECT_EQ(manquant->Editeur, nullptr);
   EXPECT_EQ(Fenetres().size(), 1);
+}
+
+TEST_F(SourceWindowTest, HostedInAnIdeEditeAsksTheIdesEditorFirst) {
+  std::vector<std::string> demandes;
+  bool accepte = true;
+  OuvreDansIDE = [&](const std::string& nom) {
+    demandes.push_back(nom);
+    return accepte;
+  };
+  EXPECT_EQ(Ouvre(*A), nullptr) << "the IDE opened it: no window of ours";
+  EXPECT_EQ(demandes, std::vector<std::string>{A->NomComplet});
+  accepte = false;
+  TfEditeur* w = Ouvre(*A);
+  EXPECT_NE(w, nullptr) << "the IDE refused: our window";
+  EXPECT_EQ(demandes.size(), 2u);
+  Unite("Missing")->Edite();
+  EXPECT_EQ(demandes.size(), 2u) << "a unit not found is not asked for";
+  OuvreDansIDE = nullptr;
 }
 
 TEST_F(SourceWindowTest, OpenAndSaveWithoutAnEditKeepsEveryByte) {

@@ -1,0 +1,264 @@
+// The IDE expert: the library an IDE loads, its entry point, the expert it
+// registers and the "&Quillmap" command that opens the diagram window on the
+// IDE's project, in the IDE's process and on its user-interface thread.
+
+#include <QApplication>
+#include <QIcon>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "expert/ide_interface.h"
+#include "model/file.h"
+#include "model/file_array.h"
+#include "platform/encoding.h"
+#include "settings/settings.h"
+#include "ui/about_window.h"
+#include "ui/app_state.h"
+#include "ui/basic_units_window.h"
+#include "ui/diagram_window.h"
+#include "ui/directory_window.h"
+#include "ui/files_list_window.h"
+#include "ui/gui_hooks.h"
+#include "ui/locations_editor.h"
+#include "ui/logo.h"
+#include "ui/simplification_window.h"
+#include "ui/unit_window.h"
+#include "ui/welcome_window.h"
+#include "ui/word_interface.h"
+#include "word/msword.h"
+#include "word/office/office_servers.h"
+
+namespace quillmap {
+namespace {
+
+using namespace ide;
+
+// What the entry point was given, for the life of the library: the library
+// takes no reference of its own on it.
+TIToolServices* ServicesIDE = nullptr;
+// The IDE's main window, owner of the library's windows.
+uintptr_t FenetreIDE = 0;
+
+class TQuillmapExpert;
+TQuillmapExpert* Expert = nullptr;
+
+// Releases an interface at the end of a scope, whatever happens.
+template <class T>
+struct Libere {
+  T* interface_;
+  ~Libere() {
+    if (interface_ != nullptr) interface_->Release();
+  }
+};
+
+// Everything the desktop program's main() sets up around its windows, made
+// when the command is first chosen and undone when the library is unloaded.
+struct Bibliotheque {
+  Bibliotheque() {
+    // The settings are the IDE's tool's from the library's start.
+    try {
+      ChargeParametres();
+    } catch (const std::exception&) {
+      // Reported at the first command, which loads them again.
+    }
+  }
+  ~Bibliotheque();
+
+  // A Qt application of the library's own when the IDE has none: on Linux
+  // Qt's GLib event dispatcher shares the IDE's main loop.
+  void AssureApplication() {
+    if (QApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char nom[] = "quillmap";
+    static char* argv[] = {nom, nullptr};
+    application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  void AssureServices() {
+    if (hooks) return;
+    if (Registre() == nullptr) ChargeParametres();
+    hooks = std::make_unique<GuiHooks>();
+    EnregistreServeursOffice();
+    interfaceWord = std::make_unique<InterfaceWordFenetre>();
+    word = std::make_unique<TMSWord>(*interfaceWord);
+    MSWord = word.get();
+    // A unit's "Edit" asks the IDE's editor first.
+    OuvreDansIDE = [](const std::string& nomComplet) {
+      return ServicesIDE != nullptr && ServicesIDE->OpenFile(Cp1252ToUtf8(nomComplet).c_str());
+    };
+  }
+
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<GuiHooks> hooks;
+  std::unique_ptr<InterfaceWordFenetre> interfaceWord;
+  std::unique_ptr<TMSWord> word;
+  QIcon icone;
+};
+
+Bibliotheque& LaBibliotheque() {
+  static Bibliotheque bibliotheque;
+  return bibliotheque;
+}
+
+// Makes one window unless it exists: the reference is set first, and reset
+// when the construction fails.
+template <class T, class... A>
+void Cree(T*& reference, A&&... arguments) {
+  if (reference != nullptr) return;
+  try {
+    reference = new T(std::forward<A>(arguments)...);
+  } catch (...) {
+    reference = nullptr;
+    throw;
+  }
+}
+
+template <class T>
+void Detruit(T*& reference) {
+  delete reference;
+  reference = nullptr;
+}
+
+Bibliotheque::~Bibliotheque() {
+  // The diagram window's children go before it; then the driver, the office
+  // it started, the project, and the settings last.
+  Detruit(fRepertoire);
+  Detruit(fListeFichiers);
+  Detruit(fAccueil);
+  Detruit(fUnite);
+  Detruit(fAProposDe);
+  Detruit(fLocalisations);
+  Detruit(fUnitsdebase);
+  OuvreDansIDE = nullptr;
+  MSWord = nullptr;
+  word.reset();
+  interfaceWord.reset();
+  if (hooks) TermineServeursOffice();
+  try {
+    LibereProjet();
+    Detruit(fAeration);
+    Detruit(fQuillmap);
+    if (Registre() != nullptr) SauveParametres();
+  } catch (const std::exception&) {
+    // An IDE that is unloading its experts has nowhere to show this.
+  }
+  hooks.reset();
+  application.reset();
+}
+
+class TQuillmapExpert final : public TIExpert {
+ public:
+  TQuillmapExpert() {
+    TIMainMenuIntf* menu = ServicesIDE->GetMainMenu();
+    if (menu == nullptr) return;
+    Libere<TIMainMenuIntf> m{menu};
+    TIMenuItemIntf* elements = menu->GetMenuItems();
+    if (elements == nullptr) return;
+    Libere<TIMenuItemIntf> e{elements};
+    TIMenuItemIntf* gestionnaire = menu->FindMenuItem("ViewPrjMgrItem");
+    if (gestionnaire == nullptr) return;
+    Libere<TIMenuItemIntf> g{gestionnaire};
+    TIMenuItemIntf* affichage = gestionnaire->GetParent();
+    if (affichage == nullptr) return;
+    Libere<TIMenuItemIntf> a{affichage};
+    ItemMenu = affichage->InsertItem(gestionnaire->GetIndex() + 1, "&Quillmap", "ViewQuillmapItem", "", 0, 0, 0,
+                                     mfEnabled | mfVisible, TIMenuClickEvent{&TQuillmapExpert::Clic, this});
+  }
+
+  int32_t AddRef() override { return ++references_; }
+  int32_t Release() override {
+    const int32_t reste = --references_;
+    if (reste == 0) delete this;
+    return reste;
+  }
+  int32_t GetVersion() override { return 2; }
+
+  const char* GetName() override { return "Quillmap_Expert"; }
+  const char* GetAuthor() override { return "Corvel"; }
+  const char* GetComment() override {
+    return "Add-in producing a graphic representation of the dependences of project's units with document generation "
+           "capability.";
+  }
+  const char* GetPage() override { return ""; }
+  TIconHandle GetGlyph() override { return &LaBibliotheque().icone; }
+  TExpertStyle GetStyle() override { return esAddIn; }
+  int32_t GetState() override { return 0; }
+  const char* GetIDString() override { return "Brannoch.Quillmap"; }
+  const char* GetMenuText() override { return "&Quillmap"; }
+  void Execute() override {}
+
+  TIMenuItemIntf* ItemMenu = nullptr;
+
+ private:
+  ~TQuillmapExpert() {
+    // Only the reference: the item stays in the IDE's menu.
+    if (ItemMenu != nullptr) ItemMenu->Release();
+    if (Expert == this) Expert = nullptr;
+  }
+
+  static void Clic(void* expert, TIMenuItemIntf*) {
+    try {
+      static_cast<TQuillmapExpert*>(expert)->MenuClick();
+    } catch (const std::exception& e) {
+      if (ServicesIDE != nullptr) ServicesIDE->RaiseException(e.what());
+    } catch (...) {
+      if (ServicesIDE != nullptr) ServicesIDE->RaiseException("Unknown error.");
+    }
+  }
+
+  void MenuClick() {
+    ModeExpert = true;
+    Bibliotheque& b = LaBibliotheque();
+    b.AssureApplication();
+    b.AssureServices();
+    Cree(fQuillmap, QStringList());
+    Cree(fUnitsdebase, fQuillmap);
+    Cree(fLocalisations, fQuillmap);
+    Cree(fAProposDe, fQuillmap);
+    Cree(fUnite, fQuillmap);
+    Cree(fAeration, fQuillmap);
+    Cree(fAccueil);
+    Cree(fListeFichiers, fQuillmap);
+    Cree(fRepertoire, fQuillmap);
+    const char* projet = ServicesIDE->GetProjectName();
+    const std::string nom = projet != nullptr ? projet : "";
+    if (nom.empty()) {
+      fQuillmap->ChargementDemande = false;
+    } else {
+      fQuillmap->ChargementDemande = true;
+      fQuillmap->NomFichier = QString::fromStdString(nom);
+      fQuillmap->setWindowTitle(QStringLiteral("Quillmap - ") + fQuillmap->NomFichier);
+    }
+    fQuillmap->show();
+    fQuillmap->raise();
+    fQuillmap->activateWindow();
+    // The load comes at the next paint, also when the window showed already.
+    fQuillmap->update();
+  }
+
+  int32_t references_ = 1;
+};
+
+}  // namespace
+}  // namespace quillmap
+
+extern "C" __attribute__((visibility("default"))) bool INITEXPERT0016(
+    quillmap::ide::TIToolServices* toolServices, quillmap::ide::TExpertRegisterProc registerProc,
+    quillmap::ide::TExpertTerminateProc* terminate) {
+  using namespace quillmap;
+  if (terminate != nullptr) *terminate = nullptr;
+  try {
+    if (toolServices == nullptr) throw std::runtime_error("The IDE gave no tool services.");
+    ServicesIDE = toolServices;
+    FenetreIDE = toolServices->GetParentHandle();
+    LaBibliotheque();
+    Expert = new TQuillmapExpert();
+    if (registerProc != nullptr) registerProc(Expert);
+  } catch (const std::exception& e) {
+    if (toolServices != nullptr) toolServices->RaiseException(e.what());
+  } catch (...) {
+    if (toolServices != nullptr) toolServices->RaiseException("Unknown error.");
+  }
+  return true;
+}
