@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QWindow>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -75,6 +77,9 @@ struct Bibliotheque {
     application = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
+  void AssureIcone() {
+    if (icone.isNull() && QGuiApplication::instance() != nullptr) icone = QIcon(LogoQuillmap(32));
+  }
   void AssureServices() {
     if (hooks) return;
     if (Registre() == nullptr) ChargeParametres();
@@ -84,8 +89,13 @@ struct Bibliotheque {
     word = std::make_unique<TMSWord>(*interfaceWord);
     MSWord = word.get();
     // A unit's "Edit" asks the IDE's editor first.
+    // The name as the IDE can take it whatever its current folder: the
+    // project's root is known by a name relative to the project's folder.
     OuvreDansIDE = [](const std::string& nomComplet) {
-      return ServicesIDE != nullptr && ServicesIDE->OpenFile(Cp1252ToUtf8(nomComplet).c_str());
+      if (ServicesIDE == nullptr) return false;
+      std::error_code erreur;
+      const std::filesystem::path chemin = std::filesystem::absolute(Cp1252ToUtf8(nomComplet), erreur);
+      return ServicesIDE->OpenFile((erreur ? Cp1252ToUtf8(nomComplet) : chemin.lexically_normal().string()).c_str());
     };
   }
 
@@ -181,7 +191,12 @@ class TQuillmapExpert final : public TIExpert {
            "capability.";
   }
   const char* GetPage() override { return ""; }
-  TIconHandle GetGlyph() override { return &LaBibliotheque().icone; }
+  // The library's icon, drawn once a Qt application exists (the IDE's or
+  // the library's own); the handle stays the same.
+  TIconHandle GetGlyph() override {
+    LaBibliotheque().AssureIcone();
+    return &LaBibliotheque().icone;
+  }
   TExpertStyle GetStyle() override { return esAddIn; }
   int32_t GetState() override { return 0; }
   const char* GetIDString() override { return "Brannoch.Quillmap"; }
@@ -211,8 +226,18 @@ class TQuillmapExpert final : public TIExpert {
     ModeExpert = true;
     Bibliotheque& b = LaBibliotheque();
     b.AssureApplication();
+    b.AssureIcone();
     b.AssureServices();
     Cree(fQuillmap, QStringList());
+    // The IDE's main window owns the tool's windows: on X11 the diagram
+    // window stays in front of it.
+    if (FenetreIDE != 0 && QGuiApplication::platformName() == QStringLiteral("xcb") &&
+        fQuillmap->windowHandle() == nullptr) {
+      fQuillmap->winId();
+      if (QWindow* ide = QWindow::fromWinId(static_cast<WId>(FenetreIDE))) {
+        fQuillmap->windowHandle()->setTransientParent(ide);
+      }
+    }
     Cree(fUnitsdebase, fQuillmap);
     Cree(fLocalisations, fQuillmap);
     Cree(fAProposDe, fQuillmap);
@@ -250,6 +275,9 @@ extern "C" __attribute__((visibility("default"))) bool INITEXPERT0016(
   if (terminate != nullptr) *terminate = nullptr;
   try {
     if (toolServices == nullptr) throw std::runtime_error("The IDE gave no tool services.");
+    // The entry point runs once: a library loaded a second time keeps the
+    // expert it registered the first time.
+    if (Expert != nullptr) return true;
     ServicesIDE = toolServices;
     FenetreIDE = toolServices->GetParentHandle();
     LaBibliotheque();

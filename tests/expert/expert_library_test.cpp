@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -238,6 +241,17 @@ TEST_F(ExpertLibraryTest, AFailureWhileRegisteringIsReportedThroughTheIdeAndTheL
   EXPECT_TRUE(init_(nullptr, &Enregistre, nullptr)) << "no tool services: nothing to report to, no crash";
 }
 
+TEST_F(ExpertLibraryTest, ALibraryLoadedTwiceKeepsItsOneExpertAndOneCommand) {
+  ASSERT_TRUE(Init());
+  void* encore = dlopen(QUILLMAP_EXPERT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_EQ(encore, bibliotheque_);
+  EXPECT_TRUE(Init());
+  EXPECT_EQ(Enregistres.size(), 1u);
+  EXPECT_EQ(ide_.menu.affichage.insere.size(), 1u);
+  EXPECT_TRUE(ide_.erreurs.empty());
+  dlclose(encore);
+}
+
 TEST_F(ExpertLibraryTest, TheCommandOpensTheDiagramWindowOnTheIdesProjectAndClosingOnlyHidesIt) {
   const std::string projet = std::string(QUILLMAP_SOURCE_DIR) + "/examples/demo/Demo.dpr";
   ide_.projet = projet;
@@ -263,6 +277,42 @@ TEST_F(ExpertLibraryTest, TheCommandOpensTheDiagramWindowOnTheIdesProjectAndClos
   EXPECT_TRUE(fenetre->isVisible());
   EXPECT_EQ(fenetre->windowTitle().toStdString(), "Quillmap - " + ide_.projet);
   EXPECT_TRUE(ide_.erreurs.empty());
+}
+
+TEST_F(ExpertLibraryTest, EditOpensTheUnitInTheIdesEditor) {
+  const std::string projet = std::string(QUILLMAP_SOURCE_DIR) + "/examples/demo/Demo.dpr";
+  ide_.projet = projet;
+  ASSERT_TRUE(Init());
+  Insere()->Clique();
+  QWidget* fenetre = Fenetre();
+  ASSERT_NE(fenetre, nullptr);
+  Attend(1500);
+  // The keyboard's pop-up (Shift+F10) is for the root, the project, with
+  // the pointer on no unit; its "Edit" is chosen once it shows.
+  QAction* clavier = nullptr;
+  for (QAction* a : fenetre->actions()) {
+    if (a->shortcuts().contains(QKeySequence(Qt::SHIFT | Qt::Key_F10))) clavier = a;
+  }
+  ASSERT_NE(clavier, nullptr);
+  QTimer::singleShot(300, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* menu = qobject_cast<QMenu*>(w);
+      if (menu == nullptr || !menu->isVisible()) continue;
+      for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("Edit")) {
+          menu->close();
+          a->trigger();
+          return;
+        }
+      }
+    }
+  });
+  clavier->trigger();
+  Attend(500);
+  EXPECT_EQ(ide_.ouverts, std::vector<std::string>{projet});
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(w->isVisible() && w->inherits("quillmap::TfEditeur")) << "the IDE opened it: no window of ours";
+  }
 }
 
 TEST_F(ExpertLibraryTest, WithoutAProjectTheCommandShowsTheWindowAndLoadsNothing) {
