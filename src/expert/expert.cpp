@@ -65,7 +65,10 @@ struct Bibliotheque {
       // Reported at the first command, which loads them again.
     }
   }
-  ~Bibliotheque();
+  ~Bibliotheque() { Demonte(); }
+  // Everything undone, once, at the library's unload.
+  void Demonte();
+  bool demonte = false;
 
   // A Qt application of the library's own when the IDE has none: on Linux
   // Qt's GLib event dispatcher shares the IDE's main loop.
@@ -130,7 +133,9 @@ void Detruit(T*& reference) {
   reference = nullptr;
 }
 
-Bibliotheque::~Bibliotheque() {
+void Bibliotheque::Demonte() {
+  if (demonte) return;
+  demonte = true;
   // The diagram window's children go before it; then the driver, the office
   // it started, the project, and the settings last.
   Detruit(fRepertoire);
@@ -231,12 +236,11 @@ class TQuillmapExpert final : public TIExpert {
     Cree(fQuillmap, QStringList());
     // The IDE's main window owns the tool's windows: on X11 the diagram
     // window stays in front of it.
-    if (FenetreIDE != 0 && QGuiApplication::platformName() == QStringLiteral("xcb") &&
-        fQuillmap->windowHandle() == nullptr) {
+    static QWindow* ide = nullptr;
+    if (ide == nullptr && FenetreIDE != 0 && QGuiApplication::platformName() == QStringLiteral("xcb")) {
       fQuillmap->winId();
-      if (QWindow* ide = QWindow::fromWinId(static_cast<WId>(FenetreIDE))) {
-        fQuillmap->windowHandle()->setTransientParent(ide);
-      }
+      ide = QWindow::fromWinId(static_cast<WId>(FenetreIDE));
+      if (ide != nullptr && fQuillmap->windowHandle() != nullptr) fQuillmap->windowHandle()->setTransientParent(ide);
     }
     Cree(fUnitsdebase, fQuillmap);
     Cree(fLocalisations, fQuillmap);
