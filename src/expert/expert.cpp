@@ -31,6 +31,11 @@
 #include "word/msword.h"
 #include "word/office/office_servers.h"
 
+// The C++ runtime's registration of a handler run at this library's unload
+// or at the process's end, whichever comes first.
+extern "C" int __cxa_atexit(void (*fonction)(void*), void* argument, void* dso);
+extern "C" void* __dso_handle;
+
 namespace quillmap {
 namespace {
 
@@ -162,6 +167,8 @@ void Bibliotheque::Demonte() {
   application.reset();
 }
 
+void DemonteALaFin(void*) { LaBibliotheque().Demonte(); }
+
 class TQuillmapExpert final : public TIExpert {
  public:
   TQuillmapExpert() {
@@ -264,6 +271,15 @@ class TQuillmapExpert final : public TIExpert {
     fQuillmap->activateWindow();
     // The load comes at the next paint, also when the window showed already.
     fQuillmap->update();
+    // An IDE that never unloads its libraries ends with the windows still
+    // there. The C++ runtime ends what was made in the reverse order of its
+    // making: registered once the windows have shown, their end comes
+    // before that of the Qt globals their showing made.
+    static bool fin = false;
+    if (!fin) {
+      fin = true;
+      __cxa_atexit(&DemonteALaFin, nullptr, &__dso_handle);
+    }
   }
 
   int32_t references_ = 1;

@@ -326,6 +326,34 @@ TEST_F(ExpertLibraryTest, WithoutAProjectTheCommandShowsTheWindowAndLoadsNothing
   EXPECT_TRUE(ide_.erreurs.empty());
 }
 
+// As Lazarus does: it never unloads its packages' libraries, so the tool is
+// torn down at the process's end, after the IDE's code has finished; the
+// case fails when that end crashes. Its settings go to a folder of its own
+// that outlives the case.
+TEST(ExpertLibraryEnd, TheIdeMayEndWithTheLibraryLoadedAndTheWindowOpen) {
+  char dossier[] = "/tmp/quillmap-expert-end-XXXXXX";
+  ASSERT_NE(mkdtemp(dossier), nullptr);
+  // Registered before the library's end, so run after it.
+  static std::string aEffacer = dossier;
+  std::atexit([] { fs::remove_all(aEffacer); });
+  setenv("QUILLMAP_CONFIG_DIR", dossier, 1);
+  setenv("XDG_CONFIG_HOME", dossier, 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static FauxServices ide;
+  ide.projet = std::string(QUILLMAP_SOURCE_DIR) + "/examples/demo/Demo.dpr";
+  void* bibliotheque = dlopen(QUILLMAP_EXPERT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(bibliotheque, nullptr) << dlerror();
+  auto init = reinterpret_cast<decltype(&INITEXPERT0016)>(dlsym(bibliotheque, "INITEXPERT0016"));
+  ASSERT_TRUE(init(&ide, &Enregistre, nullptr));
+  ASSERT_FALSE(ide.menu.affichage.insere.empty());
+  ide.menu.affichage.insere.front()->Clique();
+  for (int i = 0; i < 30; ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ide.erreurs.empty());
+}
+
 TEST_F(ExpertLibraryTest, UnloadingTheLibrarySavesTheSettings) {
   ASSERT_TRUE(Init());
   Insere()->Clique();
