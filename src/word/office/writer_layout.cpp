@@ -473,18 +473,16 @@ void TWriterDocument::MetAJourTables() {
   Reference<css::container::XIndexAccess> tables = fournisseur->getDocumentIndexes();
   if (tables->getCount() == 0) return;
   // Writer lays pages out in the background: a table refreshed before every
-  // page is laid out takes the page numbers of the moment. Counting the
-  // pages to render them lays out the whole document first. Twice, as the
+  // page is laid out takes the page numbers of the moment. Twice, as the
   // table's own lines move what follows it.
-  Reference<css::view::XRenderable> rendu(modele_, UNO_QUERY_THROW);
-  AvecDisposition([&] {
-    for (int passe = 0; passe < 2; ++passe) {
-      rendu->getRendererCount(Any(modele_), {});
+  for (int passe = 0; passe < 2; ++passe) {
+    MetEnPages();
+    AvecDisposition([&] {
       for (sal_Int32 i = 0; i < tables->getCount(); ++i) {
         Reference<css::util::XRefreshable>(tables->getByIndex(i), UNO_QUERY_THROW)->refresh();
       }
-    }
-  });
+    });
+  }
 }
 
 // ---------------------------------------------------------------------------
