@@ -8,7 +8,7 @@ unit quillmap_expert;
 interface
 
 uses
-  QuillmapExpertReg, LazarusPackageIntf;
+  QuillmapExpertReg, QuillmapExpertAbi, LazarusPackageIntf;
 
 implementation
 

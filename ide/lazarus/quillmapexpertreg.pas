@@ -1,16 +1,5 @@
-{ Quillmap's IDE expert hosted in the Lazarus IDE.
-
-  The expert is the C++ library libQuillmap_Expert2.so; its entry point
-  INITEXPERT0016 takes the IDE's tool services, and the expert calls back the
-  services, the main menu and its items. Those are C++ abstract classes
-  (src/expert/ide_interface.h): on x86-64 Linux (Itanium C++ ABI) an object is
-  a pointer to its table of virtual functions, each called with the object as
-  its first argument. This unit makes such objects in Pascal: records whose
-  first field points to a table of cdecl functions laid out in the slot order
-  of the C++ classes, preceded by the two words the ABI puts before the
-  virtual functions (offset to top and type information, both 0 here). The
-  destructors are protected and not virtual, so the tables have no
-  destructor slots. }
+{ Quillmap's IDE expert hosted in the Lazarus IDE: the host of
+  QuillmapExpertAbi made of the IDE's menus, editor and messages. }
 unit QuillmapExpertReg;
 
 {$mode objfpc}{$H+}
@@ -20,7 +9,7 @@ interface
 uses
   Classes, SysUtils, Forms, Controls, Dialogs, dynlibs, LazFileUtils,
   LazLoggerBase, InterfaceBase, LCLPlatformDef, MenuIntf, LazIDEIntf,
-  PackageIntf, IDEDialogs;
+  PackageIntf, IDEDialogs, QuillmapExpertAbi;
 
 procedure Register;
 
@@ -31,214 +20,43 @@ function QuillmapLibraryFileName: string;
 implementation
 
 const
-  LibraryName = 'libQuillmap_Expert2.so';
-  EntryPointName = 'INITEXPERT0016';
-  InterfaceVersion = 2;
   PackageName = 'quillmap_expert';
   DialogCaption = 'Quillmap';
 
-  // TIMenuFlag
-  mfEnabled = 1 shl 1;
-  mfVisible = 1 shl 2;
-  mfChecked = 1 shl 3;
-  mfRadioItem = 1 shl 6;
-
 type
-  { The C++ TIMenuClickEvent: two pointers, passed by value. }
-  TQmClickCode = procedure(Data: Pointer; Sender: Pointer); cdecl;
-  TQmMenuClickEvent = record
-    Code: TQmClickCode;
-    Data: Pointer;
-  end;
-
-  { The expert's side, called through its own table:
-    TInterface (AddRef, Release, GetVersion), then GetName, GetAuthor,
-    GetComment, GetPage, GetGlyph, GetStyle, GetState, GetIDString,
-    GetMenuText, Execute. }
-  PQmExpert = ^TQmExpert;
-  TQmExpert = record
-    VTable: PPointer;
-  end;
-  TQmIntFunc = function(Self: Pointer): LongInt; cdecl;
-  TQmStrFunc = function(Self: Pointer): PChar; cdecl;
-
-  TQmRegisterProc = function(Expert: PQmExpert): Boolean; cdecl;
-  TQmTerminateProc = procedure; cdecl;
-  PQmTerminateProc = ^TQmTerminateProc;
-  TQmInitExpert = function(ToolServices: Pointer; RegisterProc: TQmRegisterProc;
-    Terminate: PQmTerminateProc): Boolean; cdecl;
-
-  { A table as the ABI lays it out: the object's pointer points at Slots. }
-  TQmVTable = record
-    OffsetToTop: PtrInt;
-    TypeInfo: Pointer;
-    Slots: array[0..5] of Pointer;
-  end;
-
-  { TIMenuItemIntf: one for every reference handed out, on a menu item (a
-    command or a section) of the IDE. }
-  PQmMenuItem = ^TQmMenuItem;
-  TQmMenuItem = record
-    VTable: PPointer;
-    RefCount: LongInt;
-    Item: TIDEMenuItem;
-  end;
-
-  { TIMainMenuIntf: one static object. }
-  PQmMainMenu = ^TQmMainMenu;
-  TQmMainMenu = record
-    VTable: PPointer;
-    RefCount: LongInt;
-  end;
-
-  { TIToolServices: one static object; it keeps the last string returned. }
-  PQmToolServices = ^TQmToolServices;
-  TQmToolServices = record
-    VTable: PPointer;
-    ProjectName: AnsiString;
-  end;
-
   { The IDE's click handler of an inserted item: it calls the library's. }
   TQmClickHandler = class
   public
-    Code: TQmClickCode;
-    Data: Pointer;
+    OnClick: TQmMenuClickEvent;
     procedure Click(Sender: TObject);
   end;
 
+  TLazarusHost = class(TQmHost)
+  public
+    function MainMenuReady: Boolean; override;
+    function MenuItems: TObject; override;
+    function FindMenuItem(const AName: string): TObject; override;
+    function ItemParent(Item: TObject): TObject; override;
+    function ItemIndex(Item: TObject): Integer; override;
+    function InsertItem(Item: TObject; Index: Integer; const Caption, AName, Hint: string;
+      ShortCut, Context, GroupIndex, Flags: Integer;
+      const OnClick: TQmMenuClickEvent): TObject; override;
+    function ParentHandle: PtrUInt; override;
+    function ProjectName: string; override;
+    function OpenFile(const FileName: string): Boolean; override;
+    procedure ReportError(const Message: string); override;
+    procedure Log(const Message: string); override;
+  end;
+
 var
-  MenuItemVTable: TQmVTable;
-  MainMenuVTable: TQmVTable;
-  ToolServicesVTable: TQmVTable;
-  MainMenuObject: TQmMainMenu;
-  ToolServicesObject: TQmToolServices;
   ClickHandlers: TList = nil;
 
-  LibHandle: TLibHandle = NilHandle;
-  InitExpert: TQmInitExpert = nil;
-  Initialized: Boolean = False;
-  RegisteredExpert: PQmExpert = nil;
-  TerminateProc: TQmTerminateProc = nil;
-
-{ Menu items }
-
-function NewMenuItem(Item: TIDEMenuItem): PQmMenuItem;
-begin
-  if Item = nil then
-    Exit(nil);
-  New(Result);
-  Result^.VTable := @MenuItemVTable.Slots[0];
-  Result^.RefCount := 1;
-  Result^.Item := Item;
-end;
-
-function MenuItemAddRef(Self: PQmMenuItem): LongInt; cdecl;
-begin
-  Result := InterLockedIncrement(Self^.RefCount);
-end;
-
-function MenuItemRelease(Self: PQmMenuItem): LongInt; cdecl;
-begin
-  Result := InterLockedDecrement(Self^.RefCount);
-  if Result = 0 then
-    Dispose(Self);
-end;
-
-function IntfGetVersion(Self: Pointer): LongInt; cdecl;
-begin
-  Result := InterfaceVersion;
-end;
-
-function MenuItemGetParent(Self: PQmMenuItem): PQmMenuItem; cdecl;
-begin
-  try
-    Result := NewMenuItem(Self^.Item.Section);
-  except
-    Result := nil;
-  end;
-end;
-
-function MenuItemGetIndex(Self: PQmMenuItem): LongInt; cdecl;
-begin
-  Result := Self^.Item.SectionIndex;
-end;
-
 procedure TQmClickHandler.Click(Sender: TObject);
-var
-  SenderIntf: PQmMenuItem;
 begin
-  if not Assigned(Code) then
-    Exit;
-  SenderIntf := nil;
-  if Sender is TIDEMenuItem then
-    SenderIntf := NewMenuItem(TIDEMenuItem(Sender));
-  try
-    Code(Data, SenderIntf);
-  finally
-    if SenderIntf <> nil then
-      MenuItemRelease(SenderIntf);
-  end;
+  CallClick(OnClick, Sender);
 end;
 
-function MenuItemInsertItem(Self: PQmMenuItem; Index: LongInt;
-  Caption, Name, Hint: PChar; ShortCut, Context, GroupIndex, Flags: LongInt;
-  OnClick: TQmMenuClickEvent): PQmMenuItem; cdecl;
-var
-  Section: TIDEMenuSection;
-  Command: TIDEMenuCommand;
-  Handler: TQmClickHandler;
-begin
-  Result := nil;
-  try
-    // Only a section (a menu or a part of one) holds items.
-    if not (Self^.Item is TIDEMenuSection) then
-      Exit;
-    Section := TIDEMenuSection(Self^.Item);
-    Handler := TQmClickHandler.Create;
-    Handler.Code := OnClick.Code;
-    Handler.Data := OnClick.Data;
-    ClickHandlers.Add(Handler);
-    Command := TIDEMenuCommand.Create(StrPas(Name));
-    Command.Caption := StrPas(Caption);
-    Command.Hint := StrPas(Hint);
-    Command.OnClick := @Handler.Click;
-    Command.Enabled := (Flags and mfEnabled) <> 0;
-    Command.Visible := (Flags and mfVisible) <> 0;
-    Command.Checked := (Flags and mfChecked) <> 0;
-    Command.RadioItem := (Flags and mfRadioItem) <> 0;
-    if (GroupIndex >= 0) and (GroupIndex <= High(Byte)) then
-      Command.GroupIndex := GroupIndex;
-    // ShortCut and Context: the IDE's shortcuts belong to its commands
-    // (IDECommands), which the expert's items do not register; ignored.
-    if Index < 0 then
-      Index := 0;
-    if Index > Section.Count then
-      Index := Section.Count;
-    Section.Insert(Index, Command);
-    Result := NewMenuItem(Command);
-  except
-    on E: Exception do
-    begin
-      DebugLn(['Quillmap: InsertItem failed: ', E.Message]);
-      Result := nil;
-    end;
-  end;
-end;
-
-{ Main menu }
-
-function StaticAddRef(Self: PQmMainMenu): LongInt; cdecl;
-begin
-  Result := InterLockedIncrement(Self^.RefCount);
-end;
-
-function StaticRelease(Self: PQmMainMenu): LongInt; cdecl;
-begin
-  // A static object: never freed.
-  Result := InterLockedDecrement(Self^.RefCount);
-  if Result < 1 then
-    Result := 1;
-end;
+{ Menus }
 
 function FindInSection(Section: TIDEMenuSection; const AName: string): TIDEMenuItem;
 var
@@ -280,25 +98,7 @@ begin
   Result := FindInSection(mnuMain, AName);
 end;
 
-function MainMenuGetMenuItems(Self: PQmMainMenu): PQmMenuItem; cdecl;
-begin
-  try
-    Result := NewMenuItem(mnuMain);
-  except
-    Result := nil;
-  end;
-end;
-
-function MainMenuFindMenuItem(Self: PQmMainMenu; Name: PChar): PQmMenuItem; cdecl;
-begin
-  try
-    Result := NewMenuItem(FindIDEMenuItem(StrPas(Name)));
-  except
-    Result := nil;
-  end;
-end;
-
-{ Tool services }
+{ The IDE's main window }
 
 type
   TGtkWidgetGetWindow = function(Widget: Pointer): Pointer; cdecl;
@@ -345,141 +145,107 @@ begin
   end;
 end;
 
-function ServicesGetParentHandle(Self: PQmToolServices): PtrUInt; cdecl;
+{ TLazarusHost }
+
+function TLazarusHost.MainMenuReady: Boolean;
 begin
-  try
-    Result := MainWindowX11Id;
-  except
-    Result := 0;
-  end;
+  Result := mnuMain <> nil;
+end;
+
+function TLazarusHost.MenuItems: TObject;
+begin
+  Result := mnuMain;
+end;
+
+function TLazarusHost.FindMenuItem(const AName: string): TObject;
+begin
+  Result := FindIDEMenuItem(AName);
+end;
+
+function TLazarusHost.ItemParent(Item: TObject): TObject;
+begin
+  Result := (Item as TIDEMenuItem).Section;
+end;
+
+function TLazarusHost.ItemIndex(Item: TObject): Integer;
+begin
+  Result := (Item as TIDEMenuItem).SectionIndex;
+end;
+
+function TLazarusHost.InsertItem(Item: TObject; Index: Integer; const Caption, AName,
+  Hint: string; ShortCut, Context, GroupIndex, Flags: Integer;
+  const OnClick: TQmMenuClickEvent): TObject;
+var
+  Section: TIDEMenuSection;
+  Command: TIDEMenuCommand;
+  Handler: TQmClickHandler;
+begin
+  Result := nil;
+  // Only a section (a menu or a part of one) holds items.
+  if not (Item is TIDEMenuSection) then
+    Exit;
+  Section := TIDEMenuSection(Item);
+  Handler := TQmClickHandler.Create;
+  Handler.OnClick := OnClick;
+  ClickHandlers.Add(Handler);
+  Command := TIDEMenuCommand.Create(AName);
+  Command.Caption := Caption;
+  Command.Hint := Hint;
+  Command.OnClick := @Handler.Click;
+  Command.Enabled := (Flags and mfEnabled) <> 0;
+  Command.Visible := (Flags and mfVisible) <> 0;
+  Command.Checked := (Flags and mfChecked) <> 0;
+  Command.RadioItem := (Flags and mfRadioItem) <> 0;
+  if (GroupIndex >= 0) and (GroupIndex <= High(Byte)) then
+    Command.GroupIndex := GroupIndex;
+  // ShortCut and Context: the IDE's shortcuts belong to its commands
+  // (IDECommands), which the expert's items do not register; ignored.
+  if Index < 0 then
+    Index := 0;
+  if Index > Section.Count then
+    Index := Section.Count;
+  Section.Insert(Index, Command);
+  Result := Command;
+end;
+
+function TLazarusHost.ParentHandle: PtrUInt;
+begin
+  Result := MainWindowX11Id;
   DebugLn(['Quillmap: IDE main window X11 id $', HexStr(Result, 8)]);
 end;
 
-function ServicesGetProjectName(Self: PQmToolServices): PChar; cdecl;
-var
-  Name: string;
+function TLazarusHost.ProjectName: string;
 begin
-  Name := '';
-  try
-    if (LazarusIDE <> nil) and (LazarusIDE.ActiveProject <> nil) then
-    begin
-      if LazarusIDE.ActiveProject.MainFile <> nil then
-        Name := LazarusIDE.ActiveProject.MainFile.GetFullFilename;
-      if not FilenameIsAbsolute(Name) then
-        Name := LazarusIDE.ActiveProject.ProjectInfoFile;
-      // A project that was never saved has no file yet.
-      if not FilenameIsAbsolute(Name) then
-        Name := '';
-    end;
-  except
-    Name := '';
-  end;
-  // Kept alive until the next call.
-  Self^.ProjectName := Name;
-  Result := PChar(Self^.ProjectName);
+  Result := '';
+  if (LazarusIDE = nil) or (LazarusIDE.ActiveProject = nil) then
+    Exit;
+  if LazarusIDE.ActiveProject.MainFile <> nil then
+    Result := LazarusIDE.ActiveProject.MainFile.GetFullFilename;
+  if not FilenameIsAbsolute(Result) then
+    Result := LazarusIDE.ActiveProject.ProjectInfoFile;
+  // A project that was never saved has no file yet.
+  if not FilenameIsAbsolute(Result) then
+    Result := '';
 end;
 
-function ServicesGetMainMenu(Self: PQmToolServices): PQmMainMenu; cdecl;
+function TLazarusHost.OpenFile(const FileName: string): Boolean;
 begin
-  StaticAddRef(@MainMenuObject);
-  Result := @MainMenuObject;
+  Result := (LazarusIDE <> nil) and
+    (LazarusIDE.DoOpenEditorFile(FileName, -1, -1, [ofAddToRecent]) = mrOk);
 end;
 
-function ServicesOpenFile(Self: PQmToolServices; FileName: PChar): Boolean; cdecl;
+procedure TLazarusHost.ReportError(const Message: string);
 begin
-  Result := False;
-  try
-    if (LazarusIDE <> nil) and (FileName <> nil) and (FileName^ <> #0) then
-      Result := LazarusIDE.DoOpenEditorFile(StrPas(FileName), -1, -1, [ofAddToRecent]) = mrOk;
-  except
-    on E: Exception do
-    begin
-      DebugLn(['Quillmap: OpenFile failed: ', E.Message]);
-      Result := False;
-    end;
-  end;
+  DebugLn(['Quillmap: ', Message]);
+  IDEMessageDialog(DialogCaption, Message, mtError, [mbOK]);
 end;
 
-procedure ServicesRaiseException(Self: PQmToolServices; Message: PChar); cdecl;
-var
-  Text: string;
+procedure TLazarusHost.Log(const Message: string);
 begin
-  if Message <> nil then
-    Text := StrPas(Message)
-  else
-    Text := '';
-  DebugLn(['Quillmap: ', Text]);
-  try
-    IDEMessageDialog(DialogCaption, Text, mtError, [mbOK]);
-  except
-    // Nothing may leave toward the C++ caller.
-  end;
-end;
-
-{ The tables }
-
-procedure InitVTables;
-begin
-  FillChar(MenuItemVTable, SizeOf(MenuItemVTable), 0);
-  with MenuItemVTable do
-  begin
-    Slots[0] := @MenuItemAddRef;
-    Slots[1] := @MenuItemRelease;
-    Slots[2] := @IntfGetVersion;
-    Slots[3] := @MenuItemGetParent;
-    Slots[4] := @MenuItemGetIndex;
-    Slots[5] := @MenuItemInsertItem;
-  end;
-  FillChar(MainMenuVTable, SizeOf(MainMenuVTable), 0);
-  with MainMenuVTable do
-  begin
-    Slots[0] := @StaticAddRef;
-    Slots[1] := @StaticRelease;
-    Slots[2] := @IntfGetVersion;
-    Slots[3] := @MainMenuGetMenuItems;
-    Slots[4] := @MainMenuFindMenuItem;
-  end;
-  FillChar(ToolServicesVTable, SizeOf(ToolServicesVTable), 0);
-  with ToolServicesVTable do
-  begin
-    Slots[0] := @ServicesGetParentHandle;
-    Slots[1] := @ServicesGetProjectName;
-    Slots[2] := @ServicesGetMainMenu;
-    Slots[3] := @ServicesOpenFile;
-    Slots[4] := @ServicesRaiseException;
-  end;
-  MainMenuObject.VTable := @MainMenuVTable.Slots[0];
-  MainMenuObject.RefCount := 1;
-  ToolServicesObject.VTable := @ToolServicesVTable.Slots[0];
-  ToolServicesObject.ProjectName := '';
+  DebugLn(['Quillmap: ', Message]);
 end;
 
 { Loading }
-
-function ExpertName(Expert: PQmExpert): string;
-var
-  GetName: TQmStrFunc;
-begin
-  // Slot 3: GetName, after AddRef, Release and GetVersion.
-  GetName := TQmStrFunc(Expert^.VTable[3]);
-  Result := StrPas(GetName(Expert));
-end;
-
-function RegisterExpert(Expert: PQmExpert): Boolean; cdecl;
-begin
-  // The IDE keeps the reference the library hands over, until it unloads.
-  Result := Expert <> nil;
-  if not Result then
-    Exit;
-  if RegisteredExpert = nil then
-    RegisteredExpert := Expert
-  else
-    TQmIntFunc(Expert^.VTable[1])(Expert); // Release: one expert only
-  try
-    DebugLn(['Quillmap: registered expert ', ExpertName(Expert)]);
-  except
-  end;
-end;
 
 function PackageDirectory: string;
 var
@@ -523,20 +289,6 @@ begin
   Result := '';
 end;
 
-{ Calls the entry point once. }
-procedure StartExpert;
-begin
-  if Initialized or (InitExpert = nil) then
-    Exit;
-  Initialized := True;
-  try
-    InitExpert(@ToolServicesObject, @RegisterExpert, @TerminateProc);
-  except
-    on E: Exception do
-      DebugLn(['Quillmap: ', EntryPointName, ' failed: ', E.Message]);
-  end;
-end;
-
 type
   { Starts the expert once the IDE is idle with its main window shown. }
   TQmStarter = class
@@ -574,9 +326,9 @@ var
 
 procedure Register;
 var
-  FileName: string;
+  FileName, Failure: string;
 begin
-  if LibHandle <> NilHandle then
+  if Host <> nil then
     Exit;
   FileName := QuillmapLibraryFileName;
   if FileName = '' then
@@ -585,19 +337,14 @@ begin
       ' or install it in /usr/local/lib/quillmap or /usr/lib/quillmap)']);
     Exit;
   end;
-  LibHandle := LoadLibrary(FileName);
-  if LibHandle = NilHandle then
+  Failure := LoadExpertLibrary(FileName);
+  if Failure <> '' then
   begin
-    DebugLn(['Quillmap: cannot load ', FileName, ': ', GetLoadErrorStr]);
-    Exit;
-  end;
-  Pointer(InitExpert) := GetProcedureAddress(LibHandle, EntryPointName);
-  if InitExpert = nil then
-  begin
-    DebugLn(['Quillmap: ', FileName, ' has no ', EntryPointName]);
+    DebugLn(['Quillmap: ', Failure]);
     Exit;
   end;
   DebugLn(['Quillmap: loaded ', FileName]);
+  Host := TLazarusHost.Create;
   // The IDE's main window gets its X11 window when the IDE shows it, after
   // the packages are registered: the entry point runs at the first idle time
   // after that (the expert reads the window once and adds its menu item).
@@ -610,7 +357,7 @@ begin
   end;
 end;
 
-procedure FinalizeExpert;
+procedure FinalizeLazarusHost;
 var
   I: Integer;
 begin
@@ -619,32 +366,20 @@ begin
     Application.RemoveOnIdleHandler(@Starter.Idle);
     FreeAndNil(Starter);
   end;
-  if Assigned(TerminateProc) then
-  try
-    TerminateProc();
-  except
-  end;
-  TerminateProc := nil;
-  if RegisteredExpert <> nil then
-  try
-    TQmIntFunc(RegisteredExpert^.VTable[1])(RegisteredExpert); // Release
-  except
-  end;
-  RegisteredExpert := nil;
-  // The library stays loaded: its static objects (Qt) end with the process.
+  FinalizeExpert;
   if ClickHandlers <> nil then
   begin
     for I := 0 to ClickHandlers.Count - 1 do
       TObject(ClickHandlers[I]).Free;
     FreeAndNil(ClickHandlers);
   end;
+  FreeAndNil(Host);
 end;
 
 initialization
-  InitVTables;
   ClickHandlers := TList.Create;
 
 finalization
-  FinalizeExpert;
+  FinalizeLazarusHost;
 
 end.
