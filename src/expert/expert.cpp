@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QWindow>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "ui/word_interface.h"
 #include "word/msword.h"
 #include "word/office/office_servers.h"
+
+#include <xcb/xcb.h>
 
 // The C++ runtime's registration of a handler run at this library's unload
 // or at the process's end, whichever comes first.
@@ -169,6 +172,21 @@ void Bibliotheque::Demonte() {
 
 void DemonteALaFin(void*) { LaBibliotheque().Demonte(); }
 
+// The IDE's main window owns the diagram window, as an IDE's application
+// owns its experts' forms: on X11 the window manager keeps an owned window in
+// front of its owner, and minimises it with it. Qt marks only its dialogs
+// transient, and clears the mark of other windows at every show, so the mark
+// is put after each show.
+void DonneProprietaire(QWidget& fenetre) {
+  if (FenetreIDE == 0) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  const auto proprietaire = static_cast<xcb_window_t>(FenetreIDE);
+  xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(fenetre.winId()),
+                      XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &proprietaire);
+  xcb_flush(x11->connection());
+}
+
 class TQuillmapExpert final : public TIExpert {
  public:
   TQuillmapExpert() {
@@ -241,14 +259,6 @@ class TQuillmapExpert final : public TIExpert {
     b.AssureIcone();
     b.AssureServices();
     Cree(fQuillmap, QStringList());
-    // The IDE's main window owns the tool's windows: on X11 the diagram
-    // window stays in front of it.
-    static QWindow* ide = nullptr;
-    if (ide == nullptr && FenetreIDE != 0 && QGuiApplication::platformName() == QStringLiteral("xcb")) {
-      fQuillmap->winId();
-      ide = QWindow::fromWinId(static_cast<WId>(FenetreIDE));
-      if (ide != nullptr && fQuillmap->windowHandle() != nullptr) fQuillmap->windowHandle()->setTransientParent(ide);
-    }
     Cree(fUnitsdebase, fQuillmap);
     Cree(fLocalisations, fQuillmap);
     Cree(fAProposDe, fQuillmap);
@@ -267,6 +277,7 @@ class TQuillmapExpert final : public TIExpert {
       fQuillmap->setWindowTitle(QStringLiteral("Quillmap - ") + fQuillmap->NomFichier);
     }
     fQuillmap->show();
+    DonneProprietaire(*fQuillmap);
     fQuillmap->raise();
     fQuillmap->activateWindow();
     // The load comes at the next paint, also when the window showed already.
