@@ -16,18 +16,11 @@
 #include "model/file_array.h"
 #include "platform/encoding.h"
 #include "settings/settings.h"
-#include "ui/about_window.h"
 #include "ui/app_state.h"
-#include "ui/basic_units_window.h"
+#include "ui/app_windows.h"
 #include "ui/diagram_window.h"
-#include "ui/directory_window.h"
-#include "ui/files_list_window.h"
 #include "ui/gui_hooks.h"
-#include "ui/locations_editor.h"
 #include "ui/logo.h"
-#include "ui/simplification_window.h"
-#include "ui/unit_window.h"
-#include "ui/welcome_window.h"
 #include "ui/word_interface.h"
 #include "word/msword.h"
 #include "word/office/office_servers.h"
@@ -122,37 +115,12 @@ Bibliotheque& LaBibliotheque() {
   return bibliotheque;
 }
 
-// Makes one window unless it exists: the reference is set first, and reset
-// when the construction fails.
-template <class T, class... A>
-void Cree(T*& reference, A&&... arguments) {
-  if (reference != nullptr) return;
-  try {
-    reference = new T(std::forward<A>(arguments)...);
-  } catch (...) {
-    reference = nullptr;
-    throw;
-  }
-}
-
-template <class T>
-void Detruit(T*& reference) {
-  delete reference;
-  reference = nullptr;
-}
-
 void Bibliotheque::Demonte() {
   if (demonte) return;
   demonte = true;
   // The diagram window's children go before it; then the driver, the office
   // it started, the project, and the settings last.
-  Detruit(fRepertoire);
-  Detruit(fListeFichiers);
-  Detruit(fAccueil);
-  Detruit(fUnite);
-  Detruit(fAProposDe);
-  Detruit(fLocalisations);
-  Detruit(fUnitsdebase);
+  DetruitFenetresFilles();
   OuvreDansIDE = nullptr;
   MSWord = nullptr;
   word.reset();
@@ -160,8 +128,7 @@ void Bibliotheque::Demonte() {
   if (hooks) TermineServeursOffice();
   try {
     LibereProjet();
-    Detruit(fAeration);
-    Detruit(fQuillmap);
+    DetruitFenetrePrincipale();
     if (Registre() != nullptr) SauveParametres();
   } catch (const std::exception&) {
     // An IDE that is unloading its experts has nowhere to show this.
@@ -258,15 +225,7 @@ class TQuillmapExpert final : public TIExpert {
     b.AssureApplication();
     b.AssureIcone();
     b.AssureServices();
-    Cree(fQuillmap, QStringList());
-    Cree(fUnitsdebase, fQuillmap);
-    Cree(fLocalisations, fQuillmap);
-    Cree(fAProposDe, fQuillmap);
-    Cree(fUnite, fQuillmap);
-    Cree(fAeration, fQuillmap);
-    Cree(fAccueil);
-    Cree(fListeFichiers, fQuillmap);
-    Cree(fRepertoire, fQuillmap);
+    CreeFenetres(QStringList());
     const char* projet = ServicesIDE->GetProjectName();
     const std::string nom = projet != nullptr ? projet : "";
     if (nom.empty()) {

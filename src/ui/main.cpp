@@ -4,40 +4,21 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
-#include <memory>
 
 #include "model/file_array.h"
 #include "platform/errors.h"
 #include "render/gui_app.h"
-#include "ui/basic_units_window.h"
-#include "ui/directory_window.h"
-#include "ui/locations_editor.h"
-#include "ui/files_list_window.h"
 #include "settings/settings.h"
-#include "ui/simplification_window.h"
-#include "ui/about_window.h"
 #include "ui/app_state.h"
+#include "ui/app_windows.h"
 #include "ui/diagram_window.h"
 #include "ui/dialog_service.h"
 #include "ui/gui_hooks.h"
 #include "ui/logo.h"
-#include "ui/unit_window.h"
-#include "ui/welcome_window.h"
 #include "ui/word_interface.h"
 #include "word/office/office_servers.h"
 
 using namespace quillmap;
-
-namespace {
-
-// Frees a window and forgets its global reference.
-template <typename T>
-void Libere(std::unique_ptr<T>& fenetre, T*& reference) {
-  fenetre.reset();
-  reference = nullptr;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   AssureDossierExecution();
@@ -66,24 +47,7 @@ int main(int argc, char** argv) {
 
   // The windows of the program, in the order the IDE creates them; each
   // sets its global reference as it is made.
-  auto principale = std::make_unique<TfQuillmap>(parser.positionalArguments());
-  fQuillmap = principale.get();
-  auto unites = std::make_unique<TfUnitsdebase>(fQuillmap);
-  fUnitsdebase = unites.get();
-  auto localisations = std::make_unique<TfLocalisations>(fQuillmap);
-  fLocalisations = localisations.get();
-  auto apropos = std::make_unique<TfAProposDe>(fQuillmap);
-  fAProposDe = apropos.get();
-  auto unite = std::make_unique<TfUnite>(fQuillmap);
-  fUnite = unite.get();
-  auto aeration = std::make_unique<TfAeration>(fQuillmap);
-  fAeration = aeration.get();
-  auto accueil = std::make_unique<TfAccueil>();
-  fAccueil = accueil.get();
-  auto liste = std::make_unique<TfListeFichiers>(fQuillmap);
-  fListeFichiers = liste.get();
-  auto repertoire = std::make_unique<TfRepertoire>(fQuillmap);
-  fRepertoire = repertoire.get();
+  CreeFenetres(parser.positionalArguments());
 
   fQuillmap->show();
   int code = app.exec();
@@ -92,21 +56,14 @@ int main(int argc, char** argv) {
   // it. The model's band writes its title and mark, the simplification
   // window its options, the diagram window its own two, all through the
   // shared store; the settings record goes last and closes the store.
-  Libere(repertoire, fRepertoire);
-  Libere(liste, fListeFichiers);
-  Libere(accueil, fAccueil);
-  Libere(unite, fUnite);
-  Libere(apropos, fAProposDe);
-  Libere(localisations, fLocalisations);
-  Libere(unites, fUnitsdebase);
+  DetruitFenetresFilles();
   MSWord = nullptr;
   // A book left open for the user stays with its office; any other office
   // started for a book goes.
   TermineServeursOffice();
   try {
     LibereProjet();
-    aeration.reset();
-    principale.reset();
+    DetruitFenetrePrincipale();
     SauveParametres();
   } catch (const std::exception& e) {
     Dialogs().Message(nullptr, QMessageBox::Critical, QStringLiteral("Quillmap"),
