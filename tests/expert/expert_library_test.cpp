@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -324,6 +325,32 @@ TEST_F(ExpertLibraryTest, WithoutAProjectTheCommandShowsTheWindowAndLoadsNothing
   Attend(300);
   EXPECT_TRUE(fenetre->windowTitle().startsWith("Quillmap - #")) << "the caption it was made with";
   EXPECT_TRUE(ide_.erreurs.empty());
+}
+
+TEST_F(ExpertLibraryTest, AProjectNameThatIsNoFileIsReportedByTheWindowAndTheIdeGoesOn) {
+  ide_.projet = "/nowhere/Gone.dpr";
+  ASSERT_TRUE(Init());
+  // The load's message box is answered as a user would.
+  std::vector<std::string> messages;
+  QTimer repondeur;
+  QObject::connect(&repondeur, &QTimer::timeout, [&messages] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* boite = qobject_cast<QMessageBox*>(w);
+      if (boite == nullptr || !boite->isVisible()) continue;
+      messages.push_back(boite->text().toStdString());
+      boite->accept();
+    }
+  });
+  Insere()->Clique();
+  // Once the command has made the application object, which timers need.
+  repondeur.start(50);
+  QWidget* fenetre = Fenetre();
+  ASSERT_NE(fenetre, nullptr);
+  Attend(1500);
+  ASSERT_FALSE(messages.empty()) << "the missing file is told";
+  EXPECT_NE(messages.front().find("Gone.dpr"), std::string::npos) << messages.front();
+  EXPECT_TRUE(ide_.erreurs.empty());
+  EXPECT_TRUE(fenetre->isVisible());
 }
 
 // As Lazarus does: it never unloads its packages' libraries, so the tool is
