@@ -139,7 +139,19 @@ std::string ExporteDot(const UnitGraph& g, const GraphLegend& legende) {
   // same component of the interface edges: such a component holds a cycle
   // through every one of its edges.
   const std::vector<int> composante = ComposantesFortes(g, true);
-  std::string out = "digraph " + Dot(g.Unites.empty() ? std::string("Project") : g.Unites.back().Nom) + " {\n";
+  // Each name is quoted once, for its node and every use that names it.
+  std::vector<std::string> ids;
+  ids.reserve(g.Unites.size());
+  for (const UnitNode& n : g.Unites) ids.push_back(Dot(n.Nom));
+  std::string out;
+  // Room for the whole text at once: about a line per unit with its file,
+  // and one per use.
+  size_t taille = 64;
+  for (size_t u = 0; u < g.Unites.size(); ++u) {
+    taille += 48 + 2 * ids[u].size() + g.Unites[u].Fichier.size() + 48 * g.Unites[u].Liens.size();
+  }
+  out.reserve(taille);
+  out += "digraph " + (ids.empty() ? std::string("\"Project\"") : ids.back()) + " {\n";
   out += "  node [shape=box];\n";
   for (const Groupe& gr : Groupes(g, legende)) {
     const std::string couleur = Hexa(gr.Couleur);
@@ -149,7 +161,7 @@ std::string ExporteDot(const UnitGraph& g, const GraphLegend& legende) {
     out += "    fontcolor=\"" + couleur + "\";\n";
     for (int u : gr.Unites) {
       const UnitNode& n = g.Unites[size_t(u)];
-      out += "    " + Dot(n.Nom) + " [color=\"" + couleur + "\"";
+      out += "    " + ids[size_t(u)] + " [color=\"" + couleur + "\"";
       if (!n.Fichier.empty()) out += ", tooltip=" + Dot(n.Fichier);
       out += "];\n";
     }
@@ -157,7 +169,10 @@ std::string ExporteDot(const UnitGraph& g, const GraphLegend& legende) {
   }
   for (size_t u = 0; u < g.Unites.size(); ++u) {
     for (const UseEdge& e : g.Unites[u].Liens) {
-      out += "  " + Dot(g.Unites[u].Nom) + " -> " + Dot(g.Unites[size_t(e.Vers)].Nom);
+      out += "  ";
+      out += ids[u];
+      out += " -> ";
+      out += ids[size_t(e.Vers)];
       const bool cycle = e.Genre == UseKind::Interface && composante[u] == composante[size_t(e.Vers)];
       if (e.Genre == UseKind::Implementation) {
         out += " [style=dashed]";
@@ -185,10 +200,17 @@ std::string ExporteGraphml(const UnitGraph& g) {
       "  <key id=\"found\" for=\"node\" attr.name=\"found\" attr.type=\"boolean\"/>\n"
       "  <key id=\"basic\" for=\"node\" attr.name=\"basic\" attr.type=\"boolean\"/>\n"
       "  <key id=\"kind\" for=\"edge\" attr.name=\"kind\" attr.type=\"string\"/>\n";
+  size_t taille = out.size() + 64;
+  for (const UnitNode& n : g.Unites) taille += 256 + n.Nom.size() + n.Fichier.size() + 96 * n.Liens.size();
+  out.reserve(taille);
   const std::string racine = g.Unites.empty() ? std::string("Project") : g.Unites.back().Nom;
   out += "  <graph id=\"" + Xml(racine) + "\" edgedefault=\"directed\">\n";
   auto donnee = [&](const char* cle, const std::string& valeur) {
-    out += std::string("      <data key=\"") + cle + "\">" + valeur + "</data>\n";
+    out += "      <data key=\"";
+    out += cle;
+    out += "\">";
+    out += valeur;
+    out += "</data>\n";
   };
   auto booleen = [](bool b) { return std::string(b ? "true" : "false"); };
   for (size_t u = 0; u < g.Unites.size(); ++u) {
@@ -217,6 +239,9 @@ std::string ExporteGraphml(const UnitGraph& g) {
 
 std::string ExporteCsv(const UnitGraph& g) {
   std::string out = "from,to,kind\n";
+  size_t taille = out.size();
+  for (const UnitNode& n : g.Unites) taille += (2 * n.Nom.size() + 24) * n.Liens.size();
+  out.reserve(taille);
   for (const UnitNode& n : g.Unites) {
     for (const UseEdge& e : n.Liens) {
       out += Csv(n.Nom) + "," + Csv(g.Unites[size_t(e.Vers)].Nom) + "," + NomGenre(e.Genre) + "\n";

@@ -158,6 +158,9 @@ TfQuillmap::~TfQuillmap() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillmap: %s\n", e.what());
   }
+  // The cycles window goes with this window's children, after its members:
+  // it must not reach them on its way out.
+  if (FenetreCycles != nullptr) FenetreCycles->SurChoix = nullptr;
   if (fQuillmap == this) fQuillmap = nullptr;
   CreateurEditeur = nullptr;
   DemandeNomFichier = nullptr;
