@@ -6,18 +6,24 @@
 // For a chain of 5000 units and one of 50000 (each unit names the next in
 // its interface, the last names the first in its implementation: one cycle
 // through every unit), prints the best of N runs (default 5), in
-// milliseconds, of the work `cycles`, `path`, `users --transitive` and
-// `export --format dot` do once the graph is built:
+// milliseconds of the thread's CPU time, of the work `cycles`, `path`,
+// `users --transitive` and `export --format dot` do once the graph is
+// built:
 //   chain-5000: <ms> ms
 //   chain-50000: <ms> ms
+// CPU time, not wall time: on a machine whose cores other work keeps busy,
+// the long chain would otherwise lose more to waiting than the short one,
+// and the figure is how the work grows with the graph.
 // The graphs are built outside the timing; the table holds at most 1000
 // units, so these graphs are made directly, not loaded.
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
-#include "bench_common.h"
 #include "model/graph_export.h"
 #include "model/unit_graph.h"
 
@@ -55,6 +61,17 @@ size_t Questions(const UnitGraph& g, const GraphLegend& legende) {
   return dot.size();
 }
 
+double MillisecondesCpu(const std::function<void()>& travail) {
+  auto maintenant = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  };
+  const double debut = maintenant();
+  travail();
+  return maintenant() - debut;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +88,11 @@ int main(int argc, char** argv) {
   legende.Localisations = {{"/project/src", 0}};
   for (int unites : {5000, 50000}) {
     const UnitGraph g = Chaine(unites);
-    const double ms = bench::Meilleur(repetitions, [&] { Questions(g, legende); });
+    double ms = 0;
+    for (int r = 0; r < repetitions; ++r) {
+      const double essai = MillisecondesCpu([&] { Questions(g, legende); });
+      if (r == 0 || essai < ms) ms = essai;
+    }
     std::printf("chain-%d: %.3f ms\n", unites, ms);
   }
   return 0;
