@@ -229,6 +229,8 @@ class Project:
             rows += self.system_call_rows()
         if self.has("diagram.txt"):
             rows += self.diagram_rows()
+        if self.has("graph.json"):
+            rows += self.graph_rows()
         if self.has("window-now.txt"):
             rows += self.window_rows()
         return rows
@@ -323,6 +325,20 @@ class Project:
             write("emf"), write("svg"), write("png"),
         ]
 
+    def graph_rows(self):
+        """The questions to the uses graph against list, timed together."""
+        results = hyperfine_results(self.path("graph.json"))
+        base = results.get("list") or fail(f"{self.name}: no list in graph.json")
+        goal_ratio = goal("GOAL_GRAPH_OVER_LIST")
+        rows = [Row("list (with the graph commands)", {"now": wall(base)})]
+        for command in ("cycles", "path", "export dot"):
+            result = results.get(command) or fail(f"{self.name}: no {command} in graph.json")
+            ratio = result["mean"] / base["mean"]
+            rows.append(Row(f"quillmap-cli {command}", {"now": wall(result)}))
+            rows.append(Row(f"{command} / list", {"now": ratio_text(ratio)},
+                            f"<= {goal_ratio:g}x", ratio <= goal_ratio))
+        return rows
+
     def window_rows(self):
         figures = per_build(lambda b: window_figures(self.path(f"window-{b}.txt"))
                             if self.has(f"window-{b}.txt") else None, self.builds)
@@ -379,6 +395,24 @@ def book_rows(work, books):
     return rows
 
 
+def chain_rows(work):
+    """graph_bench: the graph's questions on chains of 5000 and 50000 units,
+    and what a unit costs in the long chain against the short one."""
+    path = os.path.join(work, "graph-chains.txt")
+    times = {int(n): float(ms) for n, ms in
+             re.findall(r"^chain-([0-9]+): ([0-9.]+) ms$", read_text(path), re.MULTILINE)}
+    if sorted(times) != [5000, 50000]:
+        fail(f"{path} does not time the chains of 5000 and 50000 units")
+    growth = (times[50000] / 50000) / (times[5000] / 5000)
+    goal_growth = goal("GOAL_CHAIN_GROWTH")
+    return [
+        Row("cycles, path, users, DOT of a 5000-unit chain", {"now": f"{times[5000]:.2f} ms"}),
+        Row("the same, 50000-unit chain", {"now": f"{times[50000]:.2f} ms"}),
+        Row("per unit, 50000 against 5000", {"now": ratio_text(growth)},
+            f"<= {goal_growth:g}x", growth <= goal_growth),
+    ]
+
+
 def machine_load(work):
     """How busy other programs kept the cores just before and just after the
     measurements: they shared the cores with the figures."""
@@ -409,6 +443,8 @@ def main():
     for name in args.projects:
         project = Project(args.work, name, builds)
         print_table(project.title(), project.rows(), with_before)
+    if os.path.exists(os.path.join(args.work, "graph-chains.txt")):
+        print_table("Uses graph on long chains (graph_bench)", chain_rows(args.work), False)
     books = args.books.split()
     if books:
         print_table("Documentation book (quillmap-cli doc, LibreOffice Writer)", book_rows(args.work, books), False)

@@ -11,6 +11,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/doc_command.h"
+#include "cli/graph_commands.h"
 #include "cli/list_command.h"
 #include "platform/errors.h"
 
@@ -76,6 +77,10 @@ int CliMain(int argc, char** argv, RasterOutput* raster) {
     case CliOptions::Action::Liste:
     case CliOptions::Action::Dessin:
     case CliOptions::Action::Documentation:
+    case CliOptions::Action::Cycles:
+    case CliOptions::Action::Chemin:
+    case CliOptions::Action::Utilisateurs:
+    case CliOptions::Action::Export:
       break;
   }
   // The word processor's servers live in quillmap-render too.
@@ -83,11 +88,22 @@ int CliMain(int argc, char** argv, RasterOutput* raster) {
   if (rendu && raster == nullptr) return DelegueAuRendu(argv);
   try {
     const bool terminal = isatty(STDERR_FILENO);
-    if (options.action == CliOptions::Action::Dessin) return ExecuteDessin(options, std::cout, std::cerr, terminal, raster);
-    if (options.action == CliOptions::Action::Documentation) {
-      return ExecuteDocumentation(options, std::cout, std::cerr, terminal);
+    switch (options.action) {
+      case CliOptions::Action::Dessin:
+        return ExecuteDessin(options, std::cout, std::cerr, terminal, raster);
+      case CliOptions::Action::Documentation:
+        return ExecuteDocumentation(options, std::cout, std::cerr, terminal);
+      case CliOptions::Action::Cycles:
+        return ExecuteCycles(options, std::cout, std::cerr, terminal);
+      case CliOptions::Action::Chemin:
+        return ExecuteChemin(options, std::cout, std::cerr, terminal);
+      case CliOptions::Action::Utilisateurs:
+        return ExecuteUtilisateurs(options, std::cout, std::cerr, terminal);
+      case CliOptions::Action::Export:
+        return ExecuteExport(options, std::cout, std::cerr, terminal);
+      default:
+        return ExecuteListe(options, std::cout, std::cerr, terminal);
     }
-    return ExecuteListe(options, std::cout, std::cerr, terminal);
   } catch (const FatalError&) {
     return 1;  // the hooks have shown it
   } catch (const std::exception& e) {

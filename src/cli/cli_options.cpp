@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 namespace quillmap {
 
@@ -9,6 +10,10 @@ const char* const kUsage =
     "Usage: quillmap-cli list FILE [-L DIR]... [-B NAME]... [--config DIR] [--verbose]\n"
     "       quillmap-cli draw FILE -o OUT [--json] [--width PX] [-L DIR]... [-B NAME]... [--config DIR]\n"
     "       quillmap-cli doc FILE [-o OUT] [--word95|--word97] [-L DIR]... [-B NAME]... [--config DIR]\n"
+    "       quillmap-cli cycles FILE [--json] [--fail-on interface|any|none] [-L DIR]... [-B NAME]... [--config DIR]\n"
+    "       quillmap-cli path FILE FROM TO [--json] [-L DIR]... [-B NAME]... [--config DIR]\n"
+    "       quillmap-cli users FILE NAME [--transitive] [--json] [-L DIR]... [-B NAME]... [--config DIR]\n"
+    "       quillmap-cli export FILE --format dot|graphml|csv [-o OUT] [-L DIR]... [-B NAME]... [--config DIR]\n"
     "       quillmap-cli --help | --version\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
@@ -23,6 +28,21 @@ const char* const kUsage =
     "                      diagram, one chapter per unit with its source, a table of\n"
     "                      contents; OUT's extension chooses Word 97 (.doc), .odt or\n"
     "                      .pdf (default: the project's name with .DOC beside it)\n"
+    "  cycles FILE         the unit cycles: first each group of units tied by\n"
+    "                      interface uses alone (the compiler refuses them), one line\n"
+    "                      'interface: A -> B -> A'; then each group tied by uses of\n"
+    "                      any kind, one line 'cycle: A -> B -> A'. A line shows one\n"
+    "                      shortest cycle through the group's first unit in table\n"
+    "                      order. Nothing is printed when there is no cycle\n"
+    "  path FILE FROM TO   one shortest chain of uses from unit FROM to unit TO, one\n"
+    "                      use a line 'A -> B (interface)'; from a unit to itself, a\n"
+    "                      shortest cycle through it\n"
+    "  users FILE NAME     the units whose uses clauses name unit NAME, one line\n"
+    "                      'UNIT KIND' (interface or implementation)\n"
+    "  export FILE         the uses graph for other tools, on stdout or in OUT: DOT\n"
+    "                      (Graphviz), GraphML (networkx, yEd, Gephi) or CSV\n"
+    "\n"
+    "Unit names are compared as Pascal compares them, without regard to case.\n"
     "\n"
     "Options:\n"
     "  -L, --location DIR  add DIR as a location (searched for units), after the\n"
@@ -39,11 +59,22 @@ const char* const kUsage =
     "                      default is the setting MSWord95)\n"
     "      --width PX      (draw) width of a PNG in pixels (default: the diagram's\n"
     "                      own size, at most 16 megapixels)\n"
+    "      --json          (cycles, path, users) print the answer as JSON\n"
+    "      --fail-on KIND  (cycles) exit with status 3 when a cycle of that kind\n"
+    "                      exists: interface (the default), any, or none (never)\n"
+    "      --transitive    (users) every unit whose uses reach NAME, directly or\n"
+    "                      not, one line 'UNIT DISTANCE' (the fewest uses), nearest\n"
+    "                      first\n"
+    "      --format FORMAT (export) dot, graphml or csv; may be left out when OUT's\n"
+    "                      extension is .dot, .gv, .graphml or .csv\n"
+    "  -o, --output OUT    (export) the file to write (default: stdout)\n"
     "  -v, --verbose       report the stages of the load on stderr\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
     "\n"
-    "The settings are read, never written. Exit status: 0 done, 1 error, 2 wrong usage.\n";
+    "The settings are read, never written. Exit status: 0 done, 1 error (path: no\n"
+    "chain; path, users: a name that is not a unit of the table), 2 wrong usage,\n"
+    "3 (cycles) a cycle of the kind --fail-on names.\n";
 
 namespace {
 
@@ -74,28 +105,69 @@ std::string FormatDocument(const std::string& sortie) {
   throw UsageError{"doc: cannot tell the format of '" + sortie + "': use .doc, .odt or .pdf"};
 }
 
+namespace {
+
+struct Commande {
+  const char* nom;
+  CliOptions::Action action;
+  // The names that follow FILE, for the usage errors.
+  std::vector<const char*> unites;
+};
+
+const Commande kCommandes[] = {
+    {"list", CliOptions::Action::Liste, {}},
+    {"draw", CliOptions::Action::Dessin, {}},
+    {"doc", CliOptions::Action::Documentation, {}},
+    {"cycles", CliOptions::Action::Cycles, {}},
+    {"path", CliOptions::Action::Chemin, {"FROM", "TO"}},
+    {"users", CliOptions::Action::Utilisateurs, {"NAME"}},
+    {"export", CliOptions::Action::Export, {}},
+};
+
+std::optional<CliOptions::Graphe> GrapheDe(std::string nom, bool extension) {
+  for (char& c : nom) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (nom == (extension ? ".dot" : "dot") || (extension && nom == ".gv")) return CliOptions::Graphe::Dot;
+  if (nom == (extension ? ".graphml" : "graphml")) return CliOptions::Graphe::Graphml;
+  if (nom == (extension ? ".csv" : "csv")) return CliOptions::Graphe::Csv;
+  return std::nullopt;
+}
+
+std::string Extension(const std::string& sortie) {
+  size_t point = sortie.rfind('.');
+  if (point == std::string::npos || sortie.find('/', point) != std::string::npos) return {};
+  return sortie.substr(point);
+}
+
+}  // namespace
+
 CliOptions ParseCli(const std::vector<std::string>& args) {
   CliOptions o;
   if (args.empty()) throw UsageError{"no command given"};
   size_t i = 0;
-  const std::string& commande = args[i++];
-  if (Est(commande, "-h", "--help")) return o;
-  if (commande == "--version") {
+  const std::string& nom_commande = args[i++];
+  if (Est(nom_commande, "-h", "--help")) return o;
+  if (nom_commande == "--version") {
     o.action = CliOptions::Action::Version;
     return o;
   }
-  if (commande != "list" && commande != "draw" && commande != "doc") {
-    throw UsageError{"unknown command '" + commande + "'"};
+  const Commande* commande = nullptr;
+  for (const Commande& c : kCommandes) {
+    if (nom_commande == c.nom) commande = &c;
   }
-  o.action = commande == "list"   ? CliOptions::Action::Liste
-             : commande == "draw" ? CliOptions::Action::Dessin
-                                  : CliOptions::Action::Documentation;
-  const bool dessin = o.action == CliOptions::Action::Dessin;
-  const bool doc = o.action == CliOptions::Action::Documentation;
+  if (commande == nullptr) throw UsageError{"unknown command '" + nom_commande + "'"};
+  o.action = commande->action;
+  using A = CliOptions::Action;
+  const bool dessin = o.action == A::Dessin;
+  const bool doc = o.action == A::Documentation;
+  const bool cycles = o.action == A::Cycles;
+  const bool exporte = o.action == A::Export;
+  const bool json = dessin || cycles || o.action == A::Chemin || o.action == A::Utilisateurs;
   auto valeur = [&](const std::string& option) -> std::string {
     if (i >= args.size()) throw UsageError{"option '" + option + "' needs a value"};
     return args[i++];
   };
+  std::optional<CliOptions::Graphe> format;
+  std::vector<std::string> positionnels;
   bool options_finies = false;
   while (i < args.size()) {
     std::string a = args[i++];
@@ -113,7 +185,7 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         o.config = valeur(a);
       } else if (Est(a, "-v", "--verbose")) {
         o.verbeux = true;
-      } else if ((dessin || doc) && Est(a, "-o", "--output")) {
+      } else if ((dessin || doc || exporte) && Est(a, "-o", "--output")) {
         o.sortie = valeur(a);
       } else if (doc && (a == "--word95" || a == "--word97")) {
         const auto edition = a == "--word95" ? CliOptions::Edition::Word95 : CliOptions::Edition::Word97;
@@ -121,7 +193,7 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
           throw UsageError{"doc: --word95 and --word97 exclude each other"};
         }
         o.edition = edition;
-      } else if (dessin && a == "--json") {
+      } else if (json && a == "--json") {
         o.json = true;
       } else if (dessin && a == "--width") {
         std::string v = valeur(a);
@@ -131,21 +203,52 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
           throw UsageError{"--width needs a number of pixels from 1 to 100000, not '" + v + "'"};
         }
         o.largeur_png = int(l);
+      } else if (cycles && a == "--fail-on") {
+        std::string v = valeur(a);
+        if (v == "interface") {
+          o.echec = CliOptions::Echec::Interface;
+        } else if (v == "any") {
+          o.echec = CliOptions::Echec::Tous;
+        } else if (v == "none") {
+          o.echec = CliOptions::Echec::Aucun;
+        } else {
+          throw UsageError{"cycles: --fail-on takes interface, any or none, not '" + v + "'"};
+        }
+      } else if (o.action == A::Utilisateurs && a == "--transitive") {
+        o.transitif = true;
+      } else if (exporte && a == "--format") {
+        std::string v = valeur(a);
+        format = GrapheDe(v, false);
+        if (!format) throw UsageError{"export: unknown format '" + v + "': use dot, graphml or csv"};
       } else {
         throw UsageError{"unknown option '" + a + "'"};
       }
-    } else if (o.fichier.empty()) {
-      o.fichier = a;
+    } else if (positionnels.size() < 1 + commande->unites.size()) {
+      positionnels.push_back(a);
     } else {
       throw UsageError{"unexpected argument '" + a + "'"};
     }
   }
-  if (o.fichier.empty()) throw UsageError{commande + ": no FILE given"};
+  if (positionnels.empty()) throw UsageError{nom_commande + ": no FILE given"};
+  if (positionnels.size() < 1 + commande->unites.size()) {
+    std::string manque;
+    for (size_t k = positionnels.size() - 1; k < commande->unites.size(); ++k) {
+      manque += (manque.empty() ? "" : " and ") + std::string(commande->unites[k]);
+    }
+    throw UsageError{nom_commande + ": no " + manque + " given"};
+  }
+  o.fichier = positionnels[0];
+  o.unites.assign(positionnels.begin() + 1, positionnels.end());
   if (dessin) {
     if (o.sortie.empty()) throw UsageError{"draw: no output file given (-o OUT)"};
     o.format = FormatDe(o.sortie);
   }
   if (doc && !o.sortie.empty()) FormatDocument(o.sortie);
+  if (exporte) {
+    if (!format && !o.sortie.empty()) format = GrapheDe(Extension(o.sortie), true);
+    if (!format) throw UsageError{"export: no format given (--format dot, graphml or csv)"};
+    o.graphe = *format;
+  }
   return o;
 }
 

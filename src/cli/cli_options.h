@@ -7,24 +7,37 @@
 namespace quillmap {
 
 struct CliOptions {
-  enum class Action { Aide, Version, Liste, Dessin, Documentation };
+  enum class Action { Aide, Version, Liste, Dessin, Documentation, Cycles, Chemin, Utilisateurs, Export };
   enum class Format { Emf, Svg, Png, Pdf };
   Action action = Action::Aide;
   std::string fichier;                  // as typed (UTF-8)
+  // path: FROM and TO; users: NAME (as typed, UTF-8).
+  std::vector<std::string> unites;
   std::vector<std::string> localisations;  // -L, in the order given
   std::vector<std::string> unites_de_base; // -B, in the order given
   std::string config;                   // --config, empty when absent
   bool verbeux = false;
   // draw
-  std::string sortie;  // -o, as typed
+  std::string sortie;  // -o, as typed (draw, doc, export)
   Format format = Format::Emf;
-  bool json = false;
+  bool json = false;  // draw, cycles, path, users
   int largeur_png = 0;  // --width; 0: the picture's own size, capped
   // doc: -o (optional, "" for the project's own document name) and the
   // Word form, when --word95 or --word97 chose one over the setting.
   enum class Edition { Reglage, Word95, Word97 };
   Edition edition = Edition::Reglage;
+  // cycles: the kind of cycle that makes the exit status 3.
+  enum class Echec { Interface, Tous, Aucun };
+  Echec echec = Echec::Interface;
+  // users: every unit that reaches NAME, not only those that name it.
+  bool transitif = false;
+  // export: --format, or else -o's extension.
+  enum class Graphe { Dot, Graphml, Csv };
+  Graphe graphe = Graphe::Dot;
 };
+
+// Exit status of `cycles` when a cycle of the kind --fail-on names exists.
+inline constexpr int kSortieCycles = 3;
 
 // The book's format by OUT's extension: ".doc", ".odt" or ".pdf" (lower
 // case); throws UsageError for any other.

@@ -60,9 +60,18 @@ Json Grille(const TRect& zone) {
               {"rayon", Rayon}};
 }
 
+Json Masques(const TFile& f) {
+  Json fichiers = Json::array();
+  for (const std::string& nom : f.FichiersMasques()) fichiers.push_back(U(nom));
+  return fichiers;
+}
+
 Json Unites(bool dessin) {
   Json unites = Json::array();
   if (!Fichiers) return unites;
+  // Every unit's name is tried in every location once more: the folders
+  // are listed once for all of them, as during the load.
+  FileSystemSnapshot instantane;
   for (uint16_t i = 0; i < Fichiers->Nombre; ++i) {
     const TFile* f = Fichiers->Elements[i];
     if (!f) continue;
@@ -75,7 +84,8 @@ Json Unites(bool dessin) {
                           {"found", f->Trouve},
                           {"file", f->NomComplet.empty() ? std::string() : U(ExpandeChemin(f->NomComplet))},
                           {"interface", Noms(f->ListeInterface.get())},
-                          {"implementation", Noms(f->ListeImplementation.get())}});
+                          {"implementation", Noms(f->ListeImplementation.get())},
+                          {"shadowed", Masques(*f)}});
     if (dessin) {
       Json& u = unites.back();
       u["frame"] = Cadre(f->Cadre);

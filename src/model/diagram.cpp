@@ -85,6 +85,9 @@ size_t PlusLongNom(const TFileArray& table) {
   return n;
 }
 
+// Below, with the drawing of the links.
+void Surligne(TCanvas& DC, const std::vector<DiagramLink>& liens);
+
 }  // namespace
 
 void TFileArray::PreDraw(TRect& A) {
@@ -156,7 +159,7 @@ void TFileArray::PreDraw(TRect& A) {
   Rayon = uint16_t(std::max<int32_t>(Ecart / 2, 1));
 }
 
-void TFileArray::Draw(TCanvas& C, const TRect& A) {
+void TFileArray::Draw(TCanvas& C, const TRect& A, const std::vector<DiagramLink>* surlignes) {
   if (Nombre > 0) {
     const TOptionsAeration& options = OptionsAeration();
     if (UBase) {
@@ -187,6 +190,7 @@ void TFileArray::Draw(TCanvas& C, const TRect& A) {
       Elements[k]->DrawName(C, TRect{0, bas, LargeurNom, HauteurLigne + bas}, uint16_t(Ecart));
     }
     for (uint16_t i = 0; i < Nombre; ++i) Elements[i]->DrawLines(C);
+    if (surlignes) Surligne(C, *surlignes);
   }
   AfficheElement("");
 }
@@ -200,7 +204,7 @@ TFile* TFileArray::ItemAtPos(int32_t x, int32_t y) const {
   return nullptr;
 }
 
-TRect ComposeDiagramme(TMetafile& mf) {
+TRect ComposeDiagramme(TMetafile& mf, const std::vector<DiagramLink>* surlignes) {
   mf.Vide();
   TRect zone = kZoneDiagramme;
   if (Fichiers) Fichiers->PreDraw(zone);
@@ -211,7 +215,7 @@ TRect ComposeDiagramme(TMetafile& mf) {
   mf.Height = zone.Bottom + 1;
   mf.SelectObject(mf.GetStockObject(BLACK_PEN));
   mf.SelectObject(mf.GetStockObject(BLACK_BRUSH));
-  if (Fichiers) Fichiers->Draw(mf, zone);
+  if (Fichiers) Fichiers->Draw(mf, zone, surlignes);
   return zone;
 }
 
@@ -249,9 +253,24 @@ void TFile::DrawName(TCanvas& DC, const TRect& Q, uint16_t S) {
 
 namespace {
 
-// A line from (x1, y1) to (x2, y2) with a pen of location N's colour.
-void Trait(TCanvas& DC, int N, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  HGDIOBJ crayon = CrayonLocalisation(N, DC);
+// The colour of a part of a link: its location's, or the highlight's, with
+// a pen that many units wide.
+struct Encre {
+  int Localisation;
+  bool Surligne = false;
+  int32_t Largeur = 0;
+
+  HGDIOBJ Crayon(TCanvas& DC) const {
+    return Surligne ? DC.CreatePen(PS_SOLID, Largeur, kCouleurLienSurligne) : CrayonLocalisation(Localisation, DC);
+  }
+  HGDIOBJ Brosse(TCanvas& DC) const {
+    return Surligne ? DC.CreateSolidBrush(kCouleurLienSurligne) : BrosseLocalisation(Localisation, DC);
+  }
+};
+
+// A line from (x1, y1) to (x2, y2).
+void Trait(TCanvas& DC, const Encre& encre, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  HGDIOBJ crayon = encre.Crayon(DC);
   HGDIOBJ ancien = DC.SelectObject(crayon);
   DC.MoveTo(x1, y1);
   DC.LineTo(x2, y2);
@@ -259,11 +278,11 @@ void Trait(TCanvas& DC, int N, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   DC.DeleteObject(crayon);
 }
 
-// A shape of location N's colour, outline and fill.
+// A shape, outline and fill.
 template <typename Dessin>
-void Plein(TCanvas& DC, int N, Dessin dessin) {
-  HGDIOBJ crayon = CrayonLocalisation(N, DC);
-  HGDIOBJ brosse = BrosseLocalisation(N, DC);
+void Plein(TCanvas& DC, const Encre& encre, Dessin dessin) {
+  HGDIOBJ crayon = encre.Crayon(DC);
+  HGDIOBJ brosse = encre.Brosse(DC);
   HGDIOBJ ancien_crayon = DC.SelectObject(crayon);
   HGDIOBJ ancienne_brosse = DC.SelectObject(brosse);
   dessin();
@@ -273,36 +292,70 @@ void Plein(TCanvas& DC, int N, Dessin dessin) {
   DC.DeleteObject(brosse);
 }
 
-// The link from U, at column c under its box (y), to the unit V it uses.
-void Lien(TCanvas& DC, const TFile& U, int32_t c, int32_t y, const TFile& V) {
+// The link from U, at column c under its box (y), to the unit V it uses;
+// highlighted, every part of it takes the highlight's colour.
+void Lien(TCanvas& DC, const TFile& U, int32_t c, int32_t y, const TFile& V, bool surligne = false) {
   const TOptionsAeration& options = OptionsAeration();
   if (V.Aere && options.cbAmont) return;
+  // A third of the step between link columns: thick enough to be found at
+  // a glance, thin enough to keep the neighbouring links apart.
+  const Encre de{U.Localisation, surligne, U.Ecart / 3};
+  const Encre vers{V.Localisation, surligne, U.Ecart / 3};
   if (V.Localisation == -2) {
     if (UBase && UBase->Aere && options.cbAmont) return;
-    Trait(DC, U.Localisation, c, y, c, UBase ? UBase->Cadre.Top : y);
+    Trait(DC, de, c, y, c, UBase ? UBase->Cadre.Top : y);
     return;
   }
-  Trait(DC, U.Localisation, c, y, c, V.YLien);
-  Trait(DC, V.Localisation, c, V.YLien, V.XLien, V.YLien);
-  Plein(DC, V.Localisation, [&] { DC.Ellipse(c - Rayon, V.YLien - Rayon, c + Rayon, V.YLien + Rayon); });
+  Trait(DC, de, c, y, c, V.YLien);
+  Trait(DC, vers, c, V.YLien, V.XLien, V.YLien);
+  Plein(DC, vers, [&] { DC.Ellipse(c - Rayon, V.YLien - Rayon, c + Rayon, V.YLien + Rayon); });
+}
+
+int32_t Taille(const std::unique_ptr<TFileArray>& liste) { return liste ? liste->Nombre : 0; }
+
+// The links of one kind under U's box, each with its column: the interface
+// links first from the left, then the implementation links.
+template <typename Action>
+void PourChaqueLien(const TFile& U, UseKind genre, Action action) {
+  const int32_t NI = Taille(U.ListeInterface);
+  const int32_t NM = Taille(U.ListeImplementation);
+  const int32_t S = U.Ecart;
+  const int32_t X = U.Cadre.Right - (NI + NM) * S;
+  if (genre == UseKind::Interface) {
+    for (int32_t i = 0; i < NI; ++i) action(X + i * S, *U.ListeInterface->Elements[i]);
+  } else {
+    for (int32_t i = 0; i < NM; ++i) action(X + (NI + i) * S, *U.ListeImplementation->Elements[i]);
+  }
+}
+
+// The highlighted links, drawn over everything else.
+void Surligne(TCanvas& DC, const std::vector<DiagramLink>& liens) {
+  for (const DiagramLink& l : liens) {
+    if (l.De == nullptr || l.Vers == nullptr) continue;
+    const TFile& U = *l.De;
+    if (U.Aere && OptionsAeration().cbAval) continue;
+    PourChaqueLien(U, l.Genre, [&](int32_t c, const TFile& V) {
+      if (&V == l.Vers) Lien(DC, U, c, U.Cadre.Bottom, V, true);
+    });
+  }
 }
 
 }  // namespace
 
 void TFile::DrawLines(TCanvas& DC) {
   if (Aere && OptionsAeration().cbAval) return;
-  const int32_t NI = ListeInterface ? ListeInterface->Nombre : 0;
-  const int32_t NM = ListeImplementation ? ListeImplementation->Nombre : 0;
-  const int32_t N = NI + NM;
-  if (N == 0) return;
+  const int32_t NI = Taille(ListeInterface);
+  const int32_t NM = Taille(ListeImplementation);
+  if (NI + NM == 0) return;
   const int32_t Y = Cadre.Bottom;
   const int32_t S = Ecart;
-  int32_t X = Cadre.Right - N * S;
-  Plein(DC, Localisation, [&] { DC.Rectangle(X - S, Y - S, X + (NI - 1) * S + S / 2, Y); });
-  for (int32_t i = 0; i < NI; ++i) Lien(DC, *this, X + i * S, Y, *ListeInterface->Elements[i]);
-  X += NI * S;
-  Trait(DC, Localisation, X - S / 2, Y, X + NM * S, Y);
-  for (int32_t i = 0; i < NM; ++i) Lien(DC, *this, X + i * S, Y, *ListeImplementation->Elements[i]);
+  const int32_t X = Cadre.Right - (NI + NM) * S;
+  const Encre encre{Localisation};
+  auto lien = [&](int32_t c, const TFile& V) { Lien(DC, *this, c, Y, V); };
+  Plein(DC, encre, [&] { DC.Rectangle(X - S, Y - S, X + (NI - 1) * S + S / 2, Y); });
+  PourChaqueLien(*this, UseKind::Interface, lien);
+  Trait(DC, encre, X + NI * S - S / 2, Y, X + (NI + NM) * S, Y);
+  PourChaqueLien(*this, UseKind::Implementation, lien);
 }
 
 void DessineCadre(TCanvas& DC, const TRect& Q, const std::string& texte, uint16_t alignement) {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model/unit_graph.h"
 #include "platform/canvas.h"
+#include "platform/color.h"
 #include "platform/rect.h"
 
 namespace quillmap {
@@ -27,15 +30,32 @@ void DessineCadre(TCanvas& DC, const TRect& Q, const std::string& texte, uint16_
 // one unit at a time until the text fills at most Remplissage of each side.
 void EcritDansCadre(TCanvas& DC, const TRect& Q, const std::string& texte, uint16_t alignement);
 
+class TFile;
 class TMetafile;
+
+// One link of the diagram: the entries of De's interface or implementation
+// list that name Vers.
+struct DiagramLink {
+  const TFile* De = nullptr;
+  UseKind Genre = UseKind::Interface;
+  const TFile* Vers = nullptr;
+};
+
+// The colour links are drawn in when they are shown apart (a cycle chosen
+// in the desktop window).
+inline constexpr TColor kCouleurLienSurligne = RGB(255, 0, 0);
 
 // The diagram area the window lays the table out on.
 inline constexpr TRect kZoneDiagramme{0, 0, 2700, 2000};
 // Lays out the loaded table over kZoneDiagramme and records its drawing into
 // mf (emptied first), sized to the area the layout returns plus one unit on
 // the right and bottom; returns that area.
-// Nothing is drawn when no project is loaded.
-TRect ComposeDiagramme(TMetafile& mf);
+// Nothing is drawn when no project is loaded. The links of surlignes, when
+// given, are drawn once more over the finished drawing, in
+// kCouleurLienSurligne and a little thicker; the records before them are
+// those of the drawing without them. A link the drawing leaves out (a
+// simplification mark) stays out.
+TRect ComposeDiagramme(TMetafile& mf, const std::vector<DiagramLink>* surlignes = nullptr);
 
 // Where a document being generated receives each unit as its label is
 // drawn. GenerationWord is set while a document is generated; the sink is

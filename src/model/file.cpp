@@ -1,6 +1,8 @@
 #include "model/file.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "analysis/lexer.h"
 #include "model/file_array.h"
@@ -41,8 +43,10 @@ uint8_t LitJusqua(TAnalyseur& a, Codes... codes) {
   }
 }
 
-// A location's folder text may hold several folders separated by ";".
-std::string CherchePar(const TLocation& loc, const std::string& fichier) {
+// A location's folder text may hold several folders separated by ";": each
+// of them in turn, until trouve says the search is over.
+template <typename Suite>
+void CherchePartout(const TLocation& loc, const std::string& fichier, Suite trouve) {
   size_t debut = 0;
   const std::string& chemins = loc.Chemin;
   while (debut <= chemins.size()) {
@@ -50,12 +54,20 @@ std::string CherchePar(const TLocation& loc, const std::string& fichier) {
     if (fin == std::string::npos) fin = chemins.size();
     std::string dir = chemins.substr(debut, fin - debut);
     if (!dir.empty()) {
-      std::string trouve = TrouveFichier(dir.back() == '/' ? dir + fichier : dir + "/" + fichier);
-      if (!trouve.empty()) return trouve;
+      std::string nom = TrouveFichier(dir.back() == '/' ? dir + fichier : dir + "/" + fichier);
+      if (!nom.empty() && trouve(std::move(nom))) return;
     }
     debut = fin + 1;
   }
-  return {};
+}
+
+std::string CherchePar(const TLocation& loc, const std::string& fichier) {
+  std::string premier;
+  CherchePartout(loc, fichier, [&](std::string nom) {
+    premier = std::move(nom);
+    return true;
+  });
+  return premier;
 }
 
 }  // namespace
@@ -175,6 +187,36 @@ void TFile::Resous(const std::string& P) {
 
   Trouve = Localisation >= 0;
   if (Trouve) Loc(Localisation).Reference(NomComplet, this);
+}
+
+std::vector<std::string> TFile::FichiersMasques() const {
+  const TParametres& params = Parametres();
+  if (params.NbLocalisations == 0 || Nom.empty()) return {};
+  // The name the search asked for: the file found, or the unit's name.
+  const size_t slash = NomComplet.rfind('/');
+  const std::string fichier =
+      NomComplet.empty() ? Nom + ".PAS" : slash == std::string::npos ? NomComplet : NomComplet.substr(slash + 1);
+  // The search of Resous, in its order, without stopping at the first file.
+  std::vector<std::pair<std::string, int>> trouves;
+  if (std::string ici = TrouveFichier(fichier); !ici.empty()) {
+    trouves.emplace_back(ExpandeChemin(ici), params.NbLocalisations - 1);
+  }
+  for (int i = params.NbLocalisations - 2; i >= 0; --i) {
+    CherchePartout(Loc(i), fichier, [&](std::string nom) {
+      trouves.emplace_back(ExpandeChemin(nom), i);
+      return false;
+    });
+  }
+  // What won: the file in use, else the first the search met (in an
+  // inactive or basic location, where it made the unit not found or basic).
+  std::string gagnant = NomComplet.empty() ? std::string() : ExpandeChemin(NomComplet);
+  if (gagnant.empty() && !trouves.empty()) gagnant = trouves.front().first;
+  std::vector<std::string> masques;
+  for (auto& [nom, loc] : trouves) {
+    if (nom == gagnant || !Loc(loc).ActiveLocalisation) continue;
+    if (std::find(masques.begin(), masques.end(), nom) == masques.end()) masques.push_back(std::move(nom));
+  }
+  return masques;
 }
 
 void TFile::Charge() {

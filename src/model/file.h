@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rect.h"
 
@@ -86,6 +87,16 @@ class TFile {
   void AnalyseUses(TAnalyseur& analyseur, TFileArray& liste, TLectureSource* trace = nullptr);
   // 1 + the highest level among both lists (1 when both are empty).
   void UpdateNiveau();
+
+  // The other files of this unit's name in active locations, which the
+  // search of its name meets besides the one that won (the file in use, or
+  // the one in an inactive or basic location that made the unit not found
+  // or basic): the copies the diagram does not use, full paths in the
+  // order of the search (the current directory first, then the locations
+  // from the last to the first). Asks the file system, relative to the
+  // current directory as the load left it; a unit no location holds has
+  // none.
+  std::vector<std::string> FichiersMasques() const;
 
   // Draws the label in Q (widened to the left when its links need room) and
   // records where it lies; a marked label whose drawing the options remove

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace quillmap {
 
 class TCanvas;
 class TFile;
 class TUBase;
+struct DiagramLink;
 struct TRect;
 
 inline constexpr int kCapaciteTable = 1001;
@@ -64,7 +66,8 @@ class TFileArray {
   // sorted project table. PreDraw computes the grid for area A and fits A's
   // right and bottom edges to the diagram.
   void PreDraw(TRect& A);
-  void Draw(TCanvas& C, const TRect& A);
+  // surlignes: links drawn again on top, highlighted (ComposeDiagramme).
+  void Draw(TCanvas& C, const TRect& A, const std::vector<DiagramLink>* surlignes = nullptr);
   // The unit whose box holds (x, y), the band, or none.
   TFile* ItemAtPos(int32_t x, int32_t y) const;
 

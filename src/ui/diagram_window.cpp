@@ -33,6 +33,7 @@
 #include "ui/about_window.h"
 #include "ui/app_state.h"
 #include "ui/basic_units_window.h"
+#include "ui/cycles_window.h"
 #include "ui/diagram_view.h"
 #include "ui/dialog_service.h"
 #include "ui/directory_window.h"
@@ -157,6 +158,9 @@ TfQuillmap::~TfQuillmap() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillmap: %s\n", e.what());
   }
+  // The cycles window goes with this window's children, after its members:
+  // it must not reach them on its way out.
+  if (FenetreCycles != nullptr) FenetreCycles->SurChoix = nullptr;
   if (fQuillmap == this) fQuillmap = nullptr;
   CreateurEditeur = nullptr;
   DemandeNomFichier = nullptr;
@@ -190,6 +194,7 @@ void TfQuillmap::CreeMenus() {
   N21 = item(Zoom1, "Zoom &/ 2", "Ctrl+U", &TfQuillmap::N21Click);
   Tailledelafentre1 = item(Zoom1, "&Window size", "Ctrl+A", &TfQuillmap::Tailledelafentre1Click);
   Listedesfichiers1 = item(Zoom1, "&Files list", nullptr, &TfQuillmap::Listedesfichiers1Click);
+  Cycles1 = item(Zoom1, "&Cycles...", nullptr, &TfQuillmap::Cycles1Click);
 
   Recharge1 = barre->addAction(Q("&Reload !"));
   connect(Recharge1, &QAction::triggered, this, [this] { Execute([this] { ChargeDiagramme(); }); });
@@ -371,12 +376,18 @@ void TfQuillmap::ChargeDiagramme() {
     ActiveMenus();
     AfficheEtat("Ready");
   };
+  // Nor may the red links and the cycles window's lines.
+  LiensEnRouge.clear();
+  if (FenetreCycles != nullptr) FenetreCycles->Oublie();
   try {
     if (NomFichier.isEmpty() || !QFileInfo(NomFichier).isFile()) {
       throw IoError("Cannot open " + NomFichier.toStdString() + ": no such file");
     }
     const std::string fichier = VersModeleNom(NomFichier);
     ChargeEtTrie(fichier);
+    // The open cycles window lists the new project's cycles, and keeps its
+    // choice in red when that cycle is still there.
+    if (FenetreCycles != nullptr && FenetreCycles->isVisible()) FenetreCycles->Actualise();
     ComposeMetafile();
     setWindowTitle(Q("Quillmap - ") + NomFichier);
     termine = true;
@@ -410,7 +421,7 @@ void TfQuillmap::ComposeMetafile() {
   try {
     if (!GenerationWord) AfficheEtat("Composing diagram's metafile ...");
     ProcessMessages();
-    ComposeDiagramme(Metafile);
+    ComposeDiagramme(Metafile, LiensEnRouge.empty() ? nullptr : &LiensEnRouge);
   } catch (...) {
     nettoyage();
     throw;
@@ -578,6 +589,21 @@ void TfQuillmap::Tailledelafentre1Click() { Image->Aligner(); }
 
 void TfQuillmap::Listedesfichiers1Click() {
   if (fListeFichiers != nullptr) fListeFichiers->Execute(false);
+}
+
+void TfQuillmap::Cycles1Click() {
+  if (FenetreCycles == nullptr) {
+    FenetreCycles = new CyclesWindow(this);
+    FenetreCycles->SurChoix = [this](const std::vector<DiagramLink>& liens) {
+      LiensEnRouge = liens;
+      // A load under way draws the diagram itself once the table is sorted.
+      if (!Chargement) Execute([this] { ComposeMetafile(); });
+    };
+  }
+  FenetreCycles->Actualise();
+  FenetreCycles->show();
+  FenetreCycles->raise();
+  FenetreCycles->activateWindow();
 }
 
 void TfQuillmap::Unitsdebase1Click() {

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "model/diagram.h"
 #include "platform/font_metrics.h"
 #include "platform/metafile.h"
 
@@ -20,6 +22,7 @@ class QPrinter;
 
 namespace quillmap {
 
+class CyclesWindow;
 class RegIniFile;
 class TFile;
 class TImageDiagramme;
@@ -62,6 +65,9 @@ class TfQuillmap : public QMainWindow {
   void N21Click();
   void Tailledelafentre1Click();
   void Listedesfichiers1Click();
+  // Opens (or brings forward) the cycles window, listing the cycles of the
+  // loaded project.
+  void Cycles1Click();
   void Unitsdebase1Click();
   void Localisations1Click();
   void Arationdudiagramme1Click();
@@ -86,6 +92,11 @@ class TfQuillmap : public QMainWindow {
   TFile* FichierPointe = nullptr;
   bool PremierAffichage = true;
   std::unique_ptr<QPrinter> Imprimante;
+  // The links drawn in red over the diagram: the cycle chosen in the cycles
+  // window (a child of this window, made at its first opening), none when
+  // it is closed. Emptied before a load frees the units they point at.
+  std::vector<DiagramLink> LiensEnRouge;
+  CyclesWindow* FenetreCycles = nullptr;
 
   TImageDiagramme* Image = nullptr;
   QLabel* Panneau0 = nullptr;
@@ -105,6 +116,7 @@ class TfQuillmap : public QMainWindow {
   QAction* N21 = nullptr;
   QAction* Tailledelafentre1 = nullptr;
   QAction* Listedesfichiers1 = nullptr;
+  QAction* Cycles1 = nullptr;
   QAction* Recharge1 = nullptr;
   QAction* Redessinne1 = nullptr;
   QMenu* Options1 = nullptr;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_hooks.h"
+#include "cli_fixture.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -19,33 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-struct Resultat {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  Resultat Lance(const std::vector<std::string>& args, const std::string& cwd = ".",
-                 const std::string& programme = QUILLMAP_CLI_PATH) {
-    std::string cmd = "cd " + Quote(cwd) + " && " + Quote(programme);
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    std::string out = tmp_.path() + "/stdout", err = tmp_.path() + "/stderr";
-    int status = std::system((cmd + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(out), test::ReadFile(err)};
-  }
-
-  test::ScopedConfigDir config_;
-  test::ScopedTempDir tmp_;
-};
+using test::CliTest;
+using test::Quote;
+using test::Resultat;
 
 TEST_F(CliTest, CommandLineErrorsAndHelp) {
   test::ScopedTempDir projet;

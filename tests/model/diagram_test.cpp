@@ -3,7 +3,9 @@
 
 #include "model/diagram.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "model/file.h"
 #include "model/file_array.h"
@@ -333,6 +335,68 @@ TEST_F(DiagramTest, ADocumentGetsEveryFoundUnitThatIsNotLeftOut) {
   GenerateurWord = nullptr;
   EXPECT_EQ(doc.noms, (std::vector<std::string>{"A", "P"}));
   EXPECT_EQ(doc.images[0], ExpandeChemin(Parametres().RepertoireImages + "/A.BMP"));
+}
+
+// Lines of text split at line ends.
+std::vector<std::string> Lignes(const std::string& texte) {
+  std::vector<std::string> lignes;
+  std::istringstream in(texte);
+  for (std::string l; std::getline(in, l);) lignes.push_back(l);
+  return lignes;
+}
+
+TEST_F(DiagramTest, HighlightedLinksAreDrawnAgainInRedOverAnUnchangedDrawing) {
+  Ecris("P.dpr", "program P;\nuses A, B, C;\nbegin end.\n");
+  Ecris("A.pas", "unit A;\ninterface\nuses B, C;\nimplementation\nend.\n");
+  Ecris("B.pas", "unit B;\ninterface\nuses C;\nimplementation\nuses A;\nend.\n");
+  Ecris("C.pas", "unit C;\ninterface\nimplementation\nend.\n");
+  Charge("P.dpr");
+  ComposeDiagramme(mf_);
+  const std::string simple = mf_.Dump();
+  const std::vector<DiagramLink> cycle{{Unite("A"), UseKind::Interface, Unite("B")},
+                                       {Unite("B"), UseKind::Implementation, Unite("A")}};
+  ComposeDiagramme(mf_, &cycle);
+  const std::string surligne = mf_.Dump();
+
+  // The drawing as it was, then only the two links once more.
+  ASSERT_TRUE(surligne.starts_with(simple));
+  const std::vector<std::string> ajout = Lignes(surligne.substr(simple.size()));
+  const std::vector<std::string> avant = Lignes(simple);
+  int traits = 0, disques = 0;
+  for (const std::string& l : ajout) {
+    if (l.starts_with("pen ")) {
+      EXPECT_TRUE(l.ends_with(" width=" + std::to_string(Fichiers->Ecart / 3) + " color=255,0,0")) << l;
+    } else if (l.starts_with("brush ")) {
+      EXPECT_TRUE(l.ends_with(" color=255,0,0")) << l;
+    } else if (l.starts_with("moveto ") || l.starts_with("lineto ") || l.starts_with("ellipse ")) {
+      // Exactly over a part of a link of the plain drawing.
+      EXPECT_NE(std::find(avant.begin(), avant.end(), l), avant.end()) << l;
+      traits += l.starts_with("lineto ");
+      disques += l.starts_with("ellipse ");
+    } else {
+      EXPECT_TRUE(l.starts_with("select ") || l.starts_with("delete ")) << l;
+    }
+  }
+  EXPECT_EQ(traits, 4);  // down and across, for each link
+  EXPECT_EQ(disques, 2);
+  // A's link to B leaves A's box at B's column (A's two interface links
+  // stand left of the box's right edge, in list order), and ends at B's box.
+  const TFile& a = *Unite("A");
+  const TFile& b = *Unite("B");
+  const int32_t rang = a.ListeInterface->Elements[0] == &b ? 0 : 1;
+  const int32_t c = a.Cadre.Right - (2 - rang) * a.Ecart;
+  const std::string attendu = "moveto " + std::to_string(c) + " " + std::to_string(a.Cadre.Bottom) + "\nlineto " +
+                              std::to_string(c) + " " + std::to_string(b.YLien) + "\n";
+  EXPECT_NE(surligne.find(attendu, simple.size()), std::string::npos) << surligne.substr(simple.size());
+
+  // A link the simplification leaves out stays out, highlighted or not.
+  Unite("B")->Aere = true;
+  OptionsAeration() = {false, true, false, false};
+  ComposeDiagramme(mf_);
+  const std::string marque = mf_.Dump();
+  ComposeDiagramme(mf_, &cycle);
+  const std::vector<std::string> reste = Lignes(mf_.Dump().substr(marque.size()));
+  EXPECT_EQ(std::count_if(reste.begin(), reste.end(), [](const std::string& l) { return l.starts_with("ellipse"); }), 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "model/file_array.h"
 #include "platform/files.h"
 #include "ui/basic_units_window.h"
+#include "ui/cycles_window.h"
 #include "ui/directory_window.h"
 #include "ui/files_list_window.h"
 #include "ui/locations_editor.h"
@@ -149,7 +150,7 @@ TEST_F(DiagramWindowTest, WithoutAFileNothingLoadsAndOnlyOpenQuitAndHelpAreUsabl
   EXPECT_TRUE(f.Ouvrir1->isEnabled());
   EXPECT_TRUE(f.Quitter1->isEnabled());
   EXPECT_TRUE(f.Aproposde1->isEnabled());
-  for (QAction* a : std::initializer_list<QAction*>{f.Sauver1, f.Imprimer1, f.Copier1, f.x21, f.Recharge1, f.Zoomx21, f.Options1->menuAction()}) {
+  for (QAction* a : std::initializer_list<QAction*>{f.Sauver1, f.Imprimer1, f.Copier1, f.x21, f.Cycles1, f.Recharge1, f.Zoomx21, f.Options1->menuAction()}) {
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_TRUE(accueil_->isVisible()) << "the welcome window comes with the first show";
@@ -746,6 +747,73 @@ TEST_F(DiagramWindowTest, LocationsInsertedMovedAndDeletedTakeEffectAtTheReload)
   EXPECT_EQ(Unite("Missing")->Localisation, -1);
   fLocalisations = nullptr;
   fRepertoire = nullptr;
+}
+
+// The cycles window lists both kinds; the chosen cycle's links are drawn
+// again in red over a drawing that keeps every record it had, until another
+// is chosen or the window closes; a reload lists the cycles anew and keeps
+// the choice when the cycle is still there.
+TEST_F(DiagramWindowTest, TheCyclesWindowDrawsTheChosenCycleInRedUntilItCloses) {
+  dir_.Write("B.pas", "unit B;\ninterface\nuses A;\nimplementation\nend.\n");
+  dir_.Write("C.pas", "unit C;\ninterface\nimplementation\nuses C;\nend.\n");
+  TfQuillmap& f = CreeEtCharge();
+  const std::string simple = f.Metafile.Dump();
+  EXPECT_TRUE(f.Cycles1->isEnabled());
+
+  f.Cycles1->trigger();
+  ASSERT_NE(f.FenetreCycles, nullptr);
+  CyclesWindow& fenetre = *f.FenetreCycles;
+  EXPECT_TRUE(fenetre.isVisible());
+  EXPECT_FALSE(fenetre.isModal()) << "the diagram stays in reach";
+  QStringList lignes;
+  for (int i = 0; i < fenetre.lbCycles->count(); ++i) lignes << fenetre.lbCycles->item(i)->text();
+  ASSERT_EQ(lignes, QStringList({QStringLiteral("interface: B -> A -> B"), QStringLiteral("cycle: C -> C"),
+                                 QStringLiteral("cycle: B -> A -> B")}));
+  EXPECT_TRUE(f.LiensEnRouge.empty()) << "nothing is chosen yet";
+  EXPECT_EQ(f.Metafile.Dump(), simple);
+
+  fenetre.lbCycles->setCurrentRow(0);
+  ASSERT_EQ(f.LiensEnRouge.size(), 2u);
+  EXPECT_EQ(f.LiensEnRouge[0].De, Unite("B"));
+  EXPECT_EQ(f.LiensEnRouge[0].Vers, Unite("A"));
+  EXPECT_EQ(f.LiensEnRouge[0].Genre, UseKind::Interface);
+  const std::string interface = f.Metafile.Dump();
+  ASSERT_GT(interface.size(), simple.size());
+  EXPECT_TRUE(interface.starts_with(simple));
+  EXPECT_NE(interface.find("color=255,0,0", simple.size()), std::string::npos);
+  EXPECT_EQ(f.Image->Image()->Dump(), interface) << "the view shows it";
+
+  fenetre.lbCycles->setCurrentRow(1);
+  ASSERT_EQ(f.LiensEnRouge.size(), 1u);
+  EXPECT_EQ(f.LiensEnRouge[0].Genre, UseKind::Implementation);
+  const std::string autre = f.Metafile.Dump();
+  EXPECT_TRUE(autre.starts_with(simple));
+  EXPECT_NE(autre, interface);
+
+  // A reload: new units, the same cycle still chosen and drawn.
+  f.ChargeDiagramme();
+  EXPECT_EQ(fenetre.lbCycles->count(), 3);
+  ASSERT_EQ(f.LiensEnRouge.size(), 1u);
+  EXPECT_EQ(f.LiensEnRouge[0].De, Unite("C"));
+  EXPECT_EQ(f.Metafile.Dump(), autre);
+
+  // The cycle gone from the sources: the reload lists what is left and
+  // draws nothing in red.
+  dir_.Write("C.pas", "unit C;\ninterface\nimplementation\nend.\n");
+  f.ChargeDiagramme();
+  EXPECT_EQ(fenetre.lbCycles->count(), 2);
+  EXPECT_TRUE(fenetre.lbCycles->selectedItems().isEmpty());
+  EXPECT_TRUE(f.LiensEnRouge.empty());
+  EXPECT_EQ(f.Metafile.Dump().find("color=255,0,0"), std::string::npos);
+
+  fenetre.lbCycles->setCurrentRow(0);
+  EXPECT_FALSE(f.LiensEnRouge.empty());
+  const std::string sans_c = f.Metafile.Dump();
+  fenetre.close();
+  EXPECT_TRUE(f.LiensEnRouge.empty());
+  EXPECT_LT(f.Metafile.Dump().size(), sans_c.size());
+  EXPECT_TRUE(sans_c.starts_with(f.Metafile.Dump()));
+  EXPECT_EQ(f.Metafile.Dump().find("color=255,0,0"), std::string::npos);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ class InspectionTest : public test::ProjectTest {
   test::ScriptedDialogs dialogs_;
 };
 
-TEST_F(InspectionTest, InspecteListsBothUsesClausesInOrderAndEmptiesThemFirst) {
+TEST_F(InspectionTest, InspecteListsBothUsesClausesAndTheUsersInOrderAndEmptiesThemFirst) {
   Ecris("P.dpr", "program P;\nuses A;\nbegin end.\n");
   Ecris("a.pas", "unit A;\ninterface\nuses C, B;\nimplementation\nend.\n");
   Ecris("b.pas", "unit B;\ninterface\nimplementation\nuses C;\nend.\n");
@@ -179,12 +179,22 @@ TEST_F(InspectionTest, InspecteListsBothUsesClausesInOrderAndEmptiesThemFirst) {
   unite.Inspecte(*Unite("A"));
   EXPECT_EQ(Lignes(*unite.lbInterface), QStringList({QStringLiteral("C"), QStringLiteral("B")}));
   EXPECT_EQ(unite.lbImplementation->count(), 0);
+  EXPECT_EQ(Lignes(*unite.lbUtilisateurs), QStringList({QStringLiteral("P")}));
 
   unite.Inspecte(*Unite("B"));
   EXPECT_EQ(unite.lbInterface->count(), 0);
   EXPECT_EQ(Lignes(*unite.lbImplementation), QStringList({QStringLiteral("C")}));
+  EXPECT_EQ(Lignes(*unite.lbUtilisateurs), QStringList({QStringLiteral("A")}));
+
+  // Named by two units, one of them in both lists: each user once, in
+  // table order.
+  unite.Inspecte(*Unite("C"));
+  EXPECT_EQ(Lignes(*unite.lbUtilisateurs), QStringList({QStringLiteral("B"), QStringLiteral("A")}));
+  unite.Inspecte(*Unite("P"));
+  EXPECT_EQ(unite.lbUtilisateurs->count(), 0);
   EXPECT_EQ(dialogs_.FenetresVues,
-            std::vector<QString>({QStringLiteral("Inspect - A"), QStringLiteral("Inspect - B")}));
+            std::vector<QString>({QStringLiteral("Inspect - A"), QStringLiteral("Inspect - B"),
+                                  QStringLiteral("Inspect - C"), QStringLiteral("Inspect - P")}));
 }
 
 }  // namespace
