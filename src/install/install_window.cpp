@@ -3,14 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,14 +56,23 @@ bool FichierPresent(const std::string& p) {
   return !p.empty() && ::stat(NomSysteme(p).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A memo as the window shows its notes: text without a frame, not editable.
-QPlainTextEdit* Memo(const QStringList& lignes, QWidget* parent) {
+// A memo as the window shows its notes: text without a frame, not
+// editable, sized to its lines.
+QPlainTextEdit* Memo(const QStringList& lignes, QWidget* parent, const QFont& police = QFont()) {
   auto* memo = new QPlainTextEdit(lignes.join(QLatin1Char('\n')), parent);
+  memo->setFont(police);
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
   memo->setFocusPolicy(Qt::NoFocus);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const QFontMetrics mesure(police);
+  int largeur = 0;
+  for (const QString& l : lignes) largeur = std::max(largeur, mesure.horizontalAdvance(l));
+  const int marges = 2 * int(memo->document()->documentMargin()) + 4;
+  memo->setMinimumWidth(largeur + marges);
+  memo->setFixedHeight(int(lignes.size()) * mesure.lineSpacing() + marges);
   return memo;
 }
 
@@ -109,12 +122,10 @@ TfInstall::TfInstall(const QString& installDir, const QString& installeur, TfRep
                 QStringLiteral("you want and click on OK."),
                 QStringLiteral("To uninstalll all: uncheck every checkbox. Then, you can delete"),
                 QStringLiteral("the files of Quillmap.")},
-               this);
-  Memo1->setFont(QFont(QStringLiteral("Arial"), 9));
+               this, QFont(QStringLiteral("Arial"), 8));
   QPalette fond = Memo1->palette();
   fond.setColor(QPalette::Base, fond.color(QPalette::Button));
   Memo1->setPalette(fond);
-  Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 8 + 8);
 
   LED = new CircleShape(this);
   Label1 = new QLabel(QStringLiteral("Automatic reading of the registry"), this);
@@ -154,13 +165,13 @@ TfInstall::TfInstall(const QString& installDir, const QString& installeur, TfRep
   casesExperts->addWidget(D3);
   casesExperts->addStretch();
   experts->addLayout(casesExperts);
-  experts->addWidget(Memo2, 1);
+  experts->addWidget(Memo2, 1, Qt::AlignTop);
   auto* programme = new QHBoxLayout(Programme);
   auto* casesOutils = new QVBoxLayout;
   for (QCheckBox* c : {OD1, OD2, OD3, ODLazarus}) casesOutils->addWidget(c);
   casesOutils->addStretch();
   programme->addLayout(casesOutils);
-  programme->addWidget(Memo3, 1);
+  programme->addWidget(Memo3, 1, Qt::AlignTop);
   auto* groupe = new QVBoxLayout(Groupe);
   for (QCheckBox* c : {cbQuillmap, cbAide, cbPlenum, cbInstall}) groupe->addWidget(c);
   auto* bas = new QHBoxLayout;
