@@ -114,7 +114,17 @@ TfInstall::TfInstall(const QString& installDir, const QString& installeur, TfRep
     : QWidget(parent), repertoire_(repertoire) {
   setWindowTitle(Titre());
   resize(391, 480);
+  CreeControles();
+  DisposeControles();
+  RelieEvenements();
+  InstallDir = VersModeleNom(installDir);
+  if (InstallDir.empty() || InstallDir.back() != '/') InstallDir += '/';
+  InstallerFile = VersModeleNom(installeur);
+  FormCreate();
+  TimerExpert->start();
+}
 
+void TfInstall::CreeControles() {
   Memo1 = Memo({QStringLiteral("This installer doesn't copy any files. it only allows you :"),
                 QStringLiteral("\u2022 to add or remove entries in the registry"),
                 QStringLiteral("\u2022 to add or remove shortcuts in Start Menu"), QString(),
@@ -153,7 +163,9 @@ TfInstall::TfInstall(const QString& installDir, const QString& installeur, TfRep
 
   BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
   BitBtn1->setDefault(true);
+}
 
+void TfInstall::DisposeControles() {
   // Top to bottom: the notes, the LED, the experts, the tools, the group.
   auto* ligneLed = new QHBoxLayout;
   ligneLed->addWidget(LED);
@@ -186,7 +198,9 @@ TfInstall::TfInstall(const QString& installDir, const QString& installeur, TfRep
   tout->addWidget(Groupe);
   tout->addStretch();
   tout->addLayout(bas);
+}
 
+void TfInstall::RelieEvenements() {
   // A box's handler runs at every change of the box, the window's own
   // changes included, as the platform's click event does.
   const auto relie = [this](QCheckBox* c, void (TfInstall::*handler)()) {
@@ -208,12 +222,6 @@ TfInstall::TfInstall(const QString& installDir, const QString& installeur, TfRep
   TimerExpert = new QTimer(this);
   TimerExpert->setInterval(1000);
   connect(TimerExpert, &QTimer::timeout, this, [this] { TimerExpertTimer(); });
-
-  InstallDir = VersModeleNom(installDir);
-  if (InstallDir.empty() || InstallDir.back() != '/') InstallDir += '/';
-  InstallerFile = VersModeleNom(installeur);
-  FormCreate();
-  TimerExpert->start();
 }
 
 TfInstall::~TfInstall() { FormDestroy(); }

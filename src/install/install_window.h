@@ -125,6 +125,9 @@ class TfInstall : public QWidget {
   std::string LazarusFile;
 
  private:
+  void CreeControles();
+  void DisposeControles();
+  void RelieEvenements();
   void CalculeLiens();
   void RafraichitExperts();
   void RafraichitOutils();
