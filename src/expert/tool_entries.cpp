@@ -1,15 +1,13 @@
 #include "expert/tool_entries.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/desktop_entry.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/profile_file.h"
@@ -60,37 +58,6 @@ std::string FichierAutostart() {
   return dossier.empty() ? dossier : dossier + "/quillmap-restart.desktop";
 }
 
-// One Exec argument. Quoting escapes ", `, $ and \ with a backslash; the
-// value is then a desktop-file string, whose own escapes apply first when it
-// is read, so every backslash of the quoted form is written twice, and line
-// breaks and tabs take their string escapes. "%" starts a field code unless
-// doubled.
-std::string ArgumentExec(const std::string& modele) {
-  std::string out = "\"";
-  for (char c : Cp1252ToUtf8(modele)) {
-    switch (c) {
-      case '"': case '`': case '$': out += "\\\\"; out += c; break;
-      case '\\': out += "\\\\\\\\"; break;
-      case '%': out += "%%"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// Creates the folders of chemin that are missing, private to the user as
-// the freedesktop folders are meant to be. False when one cannot be made.
-bool CreeDossiers(const std::string& chemin) {
-  for (size_t slash = chemin.find('/', 1);; slash = chemin.find('/', slash + 1)) {
-    std::string partie = chemin.substr(0, slash);
-    if (::mkdir(partie.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 void NoteAutostart(const std::string& programme, const std::string& fichier) {
   std::string chemin = FichierAutostart();
   if (chemin.empty() || !CreeDossiers(DossierAutostart())) return;
@@ -128,8 +95,10 @@ void InstalleOutil(Registry& reg, const std::string& V, const std::string& progr
   std::string cle = kCleDelphi + V;
   if (!reg.OpenKey(cle, false)) return;
   if (!question("Install in Borland Delphi(tm)" + V + " ?")) return;
-  // The entry and its count reach the hive together, or not at all.
+  // The entry and its count reach the hive together, or not at all, and
+  // the count read is the one changed.
   HiveUpdate maj(RootKey::CurrentUser);
+  maj.LockNow();
   reg.OpenKey(cle + "\\" + kSectionTransfer, true);
   EcritEntree(IndexDe(reg.ReadString("Count")), programme,
               [&](const std::string& nom, const std::string& valeur) { reg.WriteString(nom, valeur); });

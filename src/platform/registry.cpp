@@ -112,10 +112,7 @@ class HiveFile {
   // the result when change reports that it changed something.
   void Change(const std::function<bool(Hive&)>& change) {
     if (depth_ > 0) {
-      if (!pending_) {
-        lock_ = Lock();
-        pending_ = std::make_unique<Hive>(LoadLocked());
-      }
+      LockUpdate();
       dirty_ = change(*pending_) || dirty_;
       return;
     }
@@ -125,6 +122,12 @@ class HiveFile {
   }
 
   void BeginUpdate() { ++depth_; }
+  void LockUpdate() {
+    if (depth_ > 0 && !pending_) {
+      lock_ = Lock();
+      pending_ = std::make_unique<Hive>(LoadLocked());
+    }
+  }
   void CommitUpdate() {
     if (depth_ == 0 || --depth_ > 0) return;
     std::unique_ptr<Hive> pending = std::move(pending_);
@@ -375,6 +378,18 @@ HiveUpdate::HiveUpdate(RootKey root) : root_(root), path_(HivePath(root)) {
 
 HiveUpdate::~HiveUpdate() {
   if (!done_) HiveOf(path_, root_).AbandonUpdate();
+}
+
+void HiveUpdate::LockNow() {
+  if (done_) return;
+  HiveFile& hive = HiveOf(path_, root_);
+  try {
+    hive.LockUpdate();
+  } catch (...) {
+    hive.AbandonUpdate();
+    done_ = true;
+    throw;
+  }
 }
 
 void HiveUpdate::Commit() {

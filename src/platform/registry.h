@@ -133,6 +133,11 @@ class HiveUpdate {
   HiveUpdate(const HiveUpdate&) = delete;
   HiveUpdate& operator=(const HiveUpdate&) = delete;
 
+  // Takes the lock now and reads the hive under it, rather than at the first
+  // change: what the update reads before it writes (a count, then the entry
+  // it numbers) is then what it changes, and no other process writes in
+  // between. Throws IoError when the hive cannot be locked or read.
+  void LockNow();
   // Throws IoError as a single write would; the changes are then dropped.
   void Commit();
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,21 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::optional<std::string> DesktopFileValidate(const std::string& path) {
+  if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) return std::nullopt;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  FILE* out = popen(("desktop-file-validate " + quoted + " 2>&1").c_str(), "r");
+  if (out == nullptr) return std::string("desktop-file-validate could not be started");
+  std::string said;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, out)) said.append(buf, n);
+  const int status = pclose(out);
+  if (status != 0 && said.empty()) said = "desktop-file-validate failed";
+  return said;
 }
 
 }  // namespace quillmap::test

@@ -3,6 +3,7 @@
 // folder, and hooks that record what the model says and give scripted answers.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ class ScriptedHooks : public Hooks {
 };
 
 std::string ReadFile(const std::string& path);
+
+// What desktop-file-validate says about the desktop entry at path: empty when
+// the entry passes, nullopt when the program is not installed.
+std::optional<std::string> DesktopFileValidate(const std::string& path);
 
 // Text measured without fonts, for tests of the writers: seven units a
 // character; a cell of 18 = ascent 14 + descent 4, em 16.
