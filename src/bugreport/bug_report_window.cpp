@@ -398,7 +398,7 @@ void TfBugReport::pSMTPError(int numero, const QString& description, bool& annul
   QString details;
   const TErreursSMTP& erreurs = SMTP->Errors();
   for (int i = 1; i <= erreurs.Count(); ++i) details += QStringLiteral("\r(%1)").arg(erreurs.Item(i).Description);
-  MontreErreur(QStringLiteral("%1 - %2%3").arg(numero).arg(description, Rogne(details)));
+  MontreErreur(QStringLiteral("%1 - %2%3").arg(QString::number(numero), description, Rogne(details)));
 }
 
 void TfBugReport::MontreErreur(const QString& texte) {

@@ -108,7 +108,7 @@ void TSMTP::PosteErreur(int numero, const QString& description) {
     if (OnError) OnError(numero, description, annule);
     if (!annule) {
       Dialogs().Message(nullptr, QMessageBox::Critical, Q("SMTP"),
-                        QStringLiteral("%1 - %2").arg(numero).arg(description), QMessageBox::Ok);
+                        QStringLiteral("%1 - %2").arg(QString::number(numero), description), QMessageBox::Ok);
     }
   });
 }
@@ -580,10 +580,11 @@ void TSMTP::SurErreurSocket() {
           true);
     return;
   }
-  const QString quoi = phase_ == Phase::ConnexionTcp
-                           ? QStringLiteral("Cannot connect to %1 port %2: %3").arg(hote_).arg(port_)
-                           : QStringLiteral("The connection with %1 failed: %2").arg(hote_);
-  Echec(NumeroWinsock(e), quoi.arg(socket_->errorString()), nullptr, true);
+  const QString quoi =
+      phase_ == Phase::ConnexionTcp
+          ? QStringLiteral("Cannot connect to %1 port %2: %3").arg(hote_, QString::number(port_), socket_->errorString())
+          : QStringLiteral("The connection with %1 failed: %2").arg(hote_, socket_->errorString());
+  Echec(NumeroWinsock(e), quoi, nullptr, true);
 }
 
 void TSMTP::SurFermeture() {
@@ -603,7 +604,7 @@ void TSMTP::SurDelai() {
                            : phase_ == Phase::ConnexionTcp
                                  ? QStringLiteral("No connection with %1 within %2 s")
                                  : QStringLiteral("The SMTP server %1 did not answer within %2 s");
-  Echec(kWsaDelai, quoi.arg(hote_).arg(secondes), nullptr, true);
+  Echec(kWsaDelai, quoi.arg(hote_, QString::number(secondes)), nullptr, true);
 }
 
 }  // namespace quillmap

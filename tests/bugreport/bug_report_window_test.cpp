@@ -10,7 +10,9 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "bugreport/bug_report_window.h"
@@ -235,6 +237,29 @@ TEST_F(BugReportTest, TheStatusBarFollowsTheConnectionAndTheTransferInOrder) {
   EXPECT_EQ(Valeur("Adresse"), "me@example.org");
 }
 
+TEST_F(BugReportTest, ALongReportShowsItsProgressPieceByPiece) {
+  test::LoopbackSmtp serveur;
+  ASSERT_TRUE(serveur.Pret()) << serveur.Erreurs().toStdString();
+  QString texte;
+  for (int i = 0; i < 1000; ++i) texte += QStringLiteral("line %1 of a long report\n").arg(i, 4);
+  Envoie(serveur.Adresse(), Q("me@example.org"), texte);
+  ASSERT_EQ(TextesVus(), QStringList{Q("Your bug-report has been sent.")});
+  const int total = texte.size() + 1000;  // every line end becomes CR LF
+  QList<int> envoyes;
+  for (const QString& e : etats_) {
+    if (e.startsWith(Q("Sending data: "))) {
+      envoyes << e.section(QLatin1Char(' '), 2, 2).toInt();
+      EXPECT_TRUE(e.contains(QStringLiteral(" of %1 bytes (").arg(total))) << e.toStdString();
+    }
+  }
+  ASSERT_GE(envoyes.size(), 2) << etats_.join(Q("|")).toStdString();
+  EXPECT_TRUE(std::is_sorted(envoyes.begin(), envoyes.end()));
+  EXPECT_EQ(envoyes.last(), total);
+  EXPECT_EQ(etats_.last(), QStringLiteral("Mail sent to bugs@quillmap.example.org (%1 bytes of data)").arg(total));
+  ASSERT_EQ(serveur.Courriers().size(), 1u);
+  EXPECT_EQ(serveur.Courriers()[0].Corps.size(), total);
+}
+
 TEST_F(BugReportTest, ASecondSendReusesTheConnectionAndTheWindowOffersWhatWasUsed) {
   test::LoopbackSmtp serveur;
   ASSERT_TRUE(serveur.Pret()) << serveur.Erreurs().toStdString();
@@ -391,9 +416,17 @@ TEST_F(BugReportTest, ACommandOnAClosedConnectionIsRefusedWithAnError) {
     annule = true;
   };
   f_->SMTP->Verify(Q("x@example.org"));
-  while (f_->SMTP->Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !f_->SMTP->Busy(); }, 5000));
   EXPECT_TRUE(appele);
   EXPECT_EQ(numero, TSMTP::kErreurNonConnecte);
+  EXPECT_TRUE(dialogues_.Messages.empty()) << "the handler said it shows the error itself";
+
+  // A handler that leaves the display to the control.
+  f_->SMTP->OnError = nullptr;
+  f_->SMTP->Reset();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !f_->SMTP->Busy(); }, 5000));
+  ASSERT_EQ(dialogues_.Messages.size(), 1u);
+  EXPECT_EQ(dialogues_.Messages[0].Texte, Q("20002 - Not connected to an SMTP server"));
 }
 
 }  // namespace
