@@ -16,6 +16,7 @@ TfListeFichiers* fListeFichiers = nullptr;
 TfRepertoire* fRepertoire = nullptr;
 TfUnitsdebase* fUnitsdebase = nullptr;
 TfLocalisations* fLocalisations = nullptr;
+TfBugReport* fBugReport = nullptr;
 
 void ReinitialiseEtatApplication() {
   ModeExpert = false;

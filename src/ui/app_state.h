@@ -16,6 +16,7 @@ class TfListeFichiers;
 class TfRepertoire;
 class TfUnitsdebase;
 class TfLocalisations;
+class TfBugReport;
 
 // The program runs inside the IDE (the window then only hides on close and
 // "Install in Borland &Delphi(tm) as Tool" is not offered).
@@ -38,6 +39,8 @@ extern TfListeFichiers* fListeFichiers;
 extern TfRepertoire* fRepertoire;
 extern TfUnitsdebase* fUnitsdebase;
 extern TfLocalisations* fLocalisations;
+// Made by the diagram window at its first show; none when that failed.
+extern TfBugReport* fBugReport;
 
 // Back to a freshly started program: every flag False (tests).
 void ReinitialiseEtatApplication();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bugreport/bug_report_window.h"
 #include "ui/about_window.h"
 #include "ui/app_state.h"
 #include "ui/basic_units_window.h"
@@ -48,6 +49,7 @@ void CreeFenetres(const QStringList& fichiers) {
 }
 
 void DetruitFenetresFilles() {
+  Detruit(fBugReport);
   Detruit(fRepertoire);
   Detruit(fListeFichiers);
   Detruit(fAccueil);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bugreport/bug_report_window.h"
 #include "expert/tool_entries.h"
 #include "model/diagram.h"
 #include "model/file.h"
@@ -221,7 +222,7 @@ void TfQuillmap::CreeMenus() {
   Rubriquesdaide1 = item(Aide1, "&Contents", nullptr, &TfQuillmap::Rubriquesdaide1Click);
   Rubriquesdaide1->setShortcut(QKeySequence::HelpContents);
   Aproposde1 = item(Aide1, "&About ...", nullptr, &TfQuillmap::Aproposde1Click);
-  Rapportdebogue1 = Aide1->addAction(Q("&Bug report"));
+  Rapportdebogue1 = item(Aide1, "&Bug report", nullptr, &TfQuillmap::Rapportdebogue1Click);
   Plenum1 = item(Aide1, "Plenum", nullptr, &TfQuillmap::Plenum1Click);
 
   PopupMenu = new QMenu(this);
@@ -230,7 +231,7 @@ void TfQuillmap::CreeMenus() {
   truc1 = item(PopupMenu, "Window size", nullptr, &TfQuillmap::Tailledelafentre1Click);
   Inspecter1 = item(PopupMenu, "Inspect", nullptr, &TfQuillmap::Inspecter1Click);
   Editer1 = item(PopupMenu, "Edit", nullptr, &TfQuillmap::Editer1Click);
-  Rapportdebogue2 = PopupMenu->addAction(Q("Bug report"));
+  Rapportdebogue2 = item(PopupMenu, "Bug report", nullptr, &TfQuillmap::Rapportdebogue2Click);
 
   // The keyboard's right click: the pop-up of the unit under the pointer.
   MenuClavier = new QAction(this);
@@ -240,12 +241,6 @@ void TfQuillmap::CreeMenus() {
 }
 
 namespace {
-
-// Commands whose windows or engines are not part of this program yet: they
-// stay visible but never become usable.
-bool PasEncoreDisponible(const TfQuillmap& f, const QAction* a) {
-  return a == f.Rapportdebogue1 || a == f.Rapportdebogue2;
-}
 
 // The menu bar's items and those one level below, and the pop-up's items.
 QList<QAction*> DeuxNiveaux(const TfQuillmap& f) {
@@ -265,13 +260,13 @@ void TfQuillmap::DesactiveMenus() {
 }
 
 void TfQuillmap::ActiveMenus() {
-  for (QAction* a : DeuxNiveaux(*this)) a->setEnabled(!PasEncoreDisponible(*this, a));
+  for (QAction* a : DeuxNiveaux(*this)) a->setEnabled(true);
 }
 
 void TfQuillmap::MenusDeDepart() {
   DesactiveMenus();
   for (QAction* a : {Fichier1->menuAction(), Ouvrir1, Quitter1, Aide1->menuAction()}) a->setEnabled(true);
-  for (QAction* a : Aide1->actions()) a->setEnabled(!PasEncoreDisponible(*this, a));
+  for (QAction* a : Aide1->actions()) a->setEnabled(true);
 }
 
 void TfQuillmap::EtiquetteWord() {
@@ -315,10 +310,17 @@ void TfQuillmap::MontreErreur(const QString& texte) {
 void TfQuillmap::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!PremierAffichage) return;
-  // The bug report window belongs to a later part of the program: without
-  // it, its two items are hidden, as when it cannot be created.
-  Rapportdebogue1->setVisible(false);
-  Rapportdebogue2->setVisible(false);
+  if (fBugReport == nullptr) {
+    // Without it (its mail control could not be made) the two items go; the
+    // program does without and says nothing.
+    try {
+      fBugReport = new TfBugReport(this);
+    } catch (...) {
+      fBugReport = nullptr;
+    }
+  }
+  Rapportdebogue1->setVisible(fBugReport != nullptr);
+  Rapportdebogue2->setVisible(fBugReport != nullptr);
   if (fAccueil != nullptr) fAccueil->Montre();
   InstallerdansBorlandDelphicommeoutil1->setVisible(!ModeExpert);
   MenusDeDepart();
@@ -663,6 +665,12 @@ void TfQuillmap::Rubriquesdaide1Click() { OuvreManuel(this); }
 void TfQuillmap::Aproposde1Click() {
   if (fAProposDe != nullptr) Dialogs().Execute(*fAProposDe);
 }
+
+void TfQuillmap::Rapportdebogue1Click() {
+  if (fBugReport != nullptr) Dialogs().Execute(*fBugReport);
+}
+
+void TfQuillmap::Rapportdebogue2Click() { Rapportdebogue1Click(); }
 
 void TfQuillmap::Plenum1Click() {
   const QString fichier = QCoreApplication::applicationDirPath() + Q("/Plenum.HLP");

@@ -78,6 +78,8 @@ class TfQuillmap : public QMainWindow {
   void WordClick();
   void Rubriquesdaide1Click();
   void Aproposde1Click();
+  void Rapportdebogue1Click();
+  void Rapportdebogue2Click();
   void Plenum1Click();
   void Inspecter1Click();
   void Editer1Click();

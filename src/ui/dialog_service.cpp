@@ -168,7 +168,10 @@ QMessageBox::StandardButton QtDialogService::Message(QWidget* parent, QMessageBo
                                                      const QString& texte, QMessageBox::StandardButtons boutons,
                                                      bool bip) {
   if (bip) QApplication::beep();
-  QMessageBox box(icone, titre, texte, boutons, parent);
+  // A carriage return alone breaks the line, as in the platform's boxes.
+  QString lignes = texte;
+  lignes.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(icone, titre, lignes, boutons, parent);
   ExecuteAuPremierPlan(box);
   auto b = box.standardButton(box.clickedButton());
   if (b == QMessageBox::NoButton) b = boutons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;

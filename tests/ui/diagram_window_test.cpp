@@ -19,6 +19,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "bugreport/bug_report_window.h"
 #include "model/file.h"
 #include "model/file_array.h"
 #include "platform/files.h"
@@ -591,6 +592,22 @@ TEST_F(DiagramWindowTest, HelpOpensTheShippedManualAndPlenumSaysWhenItIsMissing)
   EXPECT_EQ(dialogs_.Urls.size(), 1u);
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("not installed")));
+}
+
+TEST_F(DiagramWindowTest, BothBugReportItemsOpenTheBugReportWindowMadeAtTheFirstShow) {
+  TfQuillmap& f = CreeEtCharge();
+  ASSERT_NE(fBugReport, nullptr);
+  EXPECT_EQ(fBugReport->windowTitle(), QStringLiteral("Buf report"));
+  for (QAction* a : {f.Rapportdebogue1, f.Rapportdebogue2}) {
+    SCOPED_TRACE(a->text().toStdString());
+    EXPECT_TRUE(a->isVisible());
+    ASSERT_TRUE(a->isEnabled());
+    dialogs_.FenetresVues.clear();
+    a->trigger();
+    EXPECT_EQ(dialogs_.FenetresVues, (std::vector<QString>{QStringLiteral("Buf report")}));
+  }
+  fenetre_.reset();
+  EXPECT_EQ(fBugReport, nullptr) << "gone with the diagram window";
 }
 
 TEST_F(DiagramWindowTest, TheWordItemNamesTheVersionItSwitchesTo) {
