@@ -399,7 +399,11 @@ void TSMTP::TraiteEhlo(const Reponse& r) {
   if (phase_ == Phase::StartTls) {
     if (r.Code == 220) {
       phase_ = Phase::Chiffrement;
-      socket_->setPeerVerifyMode(QSslSocket::QueryPeer);
+      // The report is only as private as the server is the one typed: its
+      // certificate must be trusted and name it. A server that cannot show
+      // one fails the send rather than take the report in the clear.
+      socket_->setPeerVerifyMode(QSslSocket::VerifyPeer);
+      socket_->setPeerVerifyName(hote_);
       socket_->startClientEncryption();
       ArmeDelai();
     } else {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -298,25 +299,56 @@ TEST_F(BugReportTest, AnotherServerTypedOnAnOpenConnectionIsTheOneUsed) {
   EXPECT_EQ(second.Courriers()[0].Corps, QByteArray("to the second\r\n"));
 }
 
-TEST_F(BugReportTest, TheMailGoesOverStartTlsWhenTheServerOffersIt) {
+// A certificate of the test's own for the loopback server, trusted by the
+// process or not.
+struct CertificatDeTest {
   test::ScopedTempDir cles;
-  const QString cert = QString::fromStdString(cles.path() + "/cert.pem");
-  const QString cle = QString::fromStdString(cles.path() + "/key.pem");
-  QProcess openssl;
-  openssl.start(Q("openssl"), {Q("req"), Q("-x509"), Q("-newkey"), Q("ec"), Q("-pkeyopt"),
-                               Q("ec_paramgen_curve:prime256v1"), Q("-nodes"), Q("-days"), Q("1"), Q("-subj"),
-                               Q("/CN=loopback.test"), Q("-keyout"), cle, Q("-out"), cert});
-  ASSERT_TRUE(openssl.waitForFinished(20000) && openssl.exitCode() == 0) << "openssl makes the test's certificate";
-  test::LoopbackSmtp serveur({Q("--tls"), cert, cle});
+  QString cert = QString::fromStdString(cles.path() + "/cert.pem");
+  QString cle = QString::fromStdString(cles.path() + "/key.pem");
+  bool Fait() {
+    QProcess openssl;
+    openssl.start(Q("openssl"), {Q("req"), Q("-x509"), Q("-newkey"), Q("ec"), Q("-pkeyopt"),
+                                 Q("ec_paramgen_curve:prime256v1"), Q("-nodes"), Q("-days"), Q("1"), Q("-subj"),
+                                 Q("/CN=loopback.test"), Q("-addext"),
+                                 Q("subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost"), Q("-keyout"), cle,
+                                 Q("-out"), cert});
+    return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+  }
+};
+
+TEST_F(BugReportTest, TheMailGoesOverStartTlsWhenTheServerOffersIt) {
+  CertificatDeTest certificat;
+  ASSERT_TRUE(certificat.Fait()) << "openssl makes the test's certificate";
+  test::LoopbackSmtp serveur({Q("--tls"), certificat.cert, certificat.cle});
   ASSERT_TRUE(serveur.Pret()) << serveur.Erreurs().toStdString();
 
+  // Trusted as a real server's authority would be.
+  const QSslConfiguration avant = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration confiance = avant;
+  confiance.addCaCertificates(certificat.cert);
+  QSslConfiguration::setDefaultConfiguration(confiance);
   Envoie(serveur.Adresse(), Q("me@example.org"), Q("private \u00e9"));
+  QSslConfiguration::setDefaultConfiguration(avant);
   EXPECT_EQ(TextesVus(), QStringList{Q("Your bug-report has been sent.")});
   const auto courriers = serveur.Courriers();
   ASSERT_EQ(courriers.size(), 1u);
   EXPECT_TRUE(courriers[0].Tls);
   EXPECT_EQ(courriers[0].Corps, QByteArray("private \xc3\xa9\r\n"));
   EXPECT_EQ(serveur.Commandes().count(Q("EHLO")), 2) << "once in the clear, once over TLS";
+}
+
+TEST_F(BugReportTest, AServerWhoseCertificateIsNotTrustedGetsNoReport) {
+  CertificatDeTest certificat;
+  ASSERT_TRUE(certificat.Fait()) << "openssl makes the test's certificate";
+  test::LoopbackSmtp serveur({Q("--tls"), certificat.cert, certificat.cle});
+  ASSERT_TRUE(serveur.Pret()) << serveur.Erreurs().toStdString();
+
+  Envoie(serveur.Adresse(), Q("me@example.org"), Q("private"));
+  EXPECT_TRUE(serveur.Courriers().empty()) << "neither over TLS nor in the clear";
+  ASSERT_FALSE(TextesVus().isEmpty());
+  EXPECT_TRUE(TextesVus().front().contains(Q("secure connection"))) << TextesVus().front().toStdString();
+  EXPECT_FALSE(TextesVus().contains(Q("Your bug-report has been sent.")));
+  AttendBoutonsActifs();
 }
 
 TEST_F(BugReportTest, AServerThatCannotVerifyStillTakesTheReport) {
