@@ -3,6 +3,9 @@
 // folder, and hooks that record what the model says and give scripted answers.
 
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,21 @@ class ScopedCurrentDir {
   std::string previous_;
 };
 
+// While it lives, no file this process writes can grow past a few bytes:
+// a write beyond fails with "File too large", for root too. The way to make a
+// write fail whoever runs the tests.
+class ScopedFileSizeLimit {
+ public:
+  ScopedFileSizeLimit();
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  struct Sauvegarde;
+  std::unique_ptr<Sauvegarde> avant_;
+};
+
 // Records every message and answers ErreurAvecChoix from a script (OK when the
 // script is empty). Installed for the life of the object.
 class ScriptedHooks : public Hooks {
@@ -89,6 +107,14 @@ class ScriptedHooks : public Hooks {
 };
 
 std::string ReadFile(const std::string& path);
+
+// Runs body in a child process that file permissions bind even when the
+// tests run as root: the child gives up the capabilities that let root read,
+// write and search any file (the programs it starts lack them too). Returns
+// the text body returned; a child that ends otherwise returns a text saying
+// how. nullopt when permissions cannot be made to bind here (a root without
+// the right to give its capabilities up): the caller then skips.
+std::optional<std::string> SousPermissions(const std::function<std::string()>& body);
 
 // Text measured without fonts, for tests of the writers: seven units a
 // character; a cell of 18 = ascent 14 + descent 4, em 16.
