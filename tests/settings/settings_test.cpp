@@ -212,13 +212,15 @@ TEST_F(SettingsTest, LoadsNeverMixTwoVersionsOfTheHive) {
       lot.Commit();
     }
   }
-  constexpr int kChargements = 60;
+  // From the writer's first version on.
+  while (!fs::exists(HivePath(RootKey::CurrentUser))) usleep(1000);
+  constexpr int kChargements = 300;
   int melanges = 0;
   for (int n = 0; n < kChargements; ++n) {
     ReinitialiseParametres();
     Charge();
     const int stockees = P().NbLocalisations - 1;
-    bool coherent = stockees == 0;  // before the writer's first version
+    bool coherent = false;
     for (const Version& v : kVersions) {
       if (stockees != v.nombre) continue;
       coherent = true;
