@@ -87,13 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static DossierDeTravail dossier;
   if (size == 0) return 0;
   // The first byte chooses where the input lies: at the start of the file,
-  // or across the seam between the window's halves, after short lexemes.
+  // or across the seam between the window's halves, after lines of one
+  // identifier each (few lexemes, none long).
   const unsigned choix = data[0];
   std::string corps(reinterpret_cast<const char*>(data) + 1, std::min(size - 1, kLongueurMax));
   std::string fichier;
   if (choix % 2 == 1) {
     const size_t avant = TFileBufLec::TailleBloc - (choix * 31 + corps.size()) % (corps.size() + 1);
-    for (size_t i = 0; i < avant; ++i) fichier += i % 2 == 0 ? 'a' : '\n';
+    const std::string ligne = std::string(62, 'x') + "\r\n";
+    while (fichier.size() + ligne.size() <= avant) fichier += ligne;
+    fichier.append(avant - fichier.size(), ' ');
   }
   fichier += corps;
   const std::string chemin = dossier.Chemin() + "/input.pas";
