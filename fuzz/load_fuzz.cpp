@@ -24,6 +24,7 @@
 #include "cli/list_command.h"
 #include "fuzz_support.h"
 #include "platform/encoding.h"
+#include "platform/errors.h"
 
 namespace quillmap::fuzz {
 namespace {
@@ -69,11 +70,29 @@ std::map<std::string, std::string> Arbre(const std::string& entree) {
   return fichiers;
 }
 
+// An in clause may name any file of the machine, and one that cannot be
+// read ends the load by design ("/proc/self/mem", "/etc/shadow"): only the
+// tree's own files, all readable, must load.
+bool HorsDeLArbre(const std::string& err, const std::string& arbre) {
+  for (const char* debut : {"quillmap-cli: Cannot open /", "quillmap-cli: Cannot read /"}) {
+    if (err.rfind(debut, 0) == 0) return err.compare(std::string(debut).size() - 1, arbre.size() + 1, arbre + "/") != 0;
+  }
+  return false;
+}
+
+// The command as quillmap-cli's main runs it: an error that ends the load
+// becomes exit status 1 and its message.
 int Lance(const std::vector<std::string>& args, std::string& out, std::string& err) {
   std::ostringstream o, e;
-  const CliOptions options = ParseCli(args);
-  const int code = options.action == CliOptions::Action::Dessin ? ExecuteDessin(options, o, e, false, nullptr)
-                                                                  : ExecuteListe(options, o, e, false);
+  int code = 1;
+  try {
+    const CliOptions options = ParseCli(args);
+    code = options.action == CliOptions::Action::Dessin ? ExecuteDessin(options, o, e, false, nullptr)
+                                                        : ExecuteListe(options, o, e, false);
+  } catch (const FatalError&) {
+  } catch (const std::exception& x) {
+    e << "quillmap-cli: " << x.what() << '\n';
+  }
   out = o.str();
   err = e.str();
   return code;
@@ -147,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string projet = dossier.Chemin() + "/P.dpr";
   std::string out, err;
   const int code = Lance({"list", projet, "-B", "SysUtils", "-L", dossier.Chemin() + "/lib"}, out, err);
+  if (code != 0 && HorsDeLArbre(err, dossier.Chemin())) return 0;
   if (code != 0) Echec("the load ends well", "exit status " + std::to_string(code) + ", stderr:\n" + err);
   const Json liste = Json::parse(out);
   VerifieTable(liste, out);

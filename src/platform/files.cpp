@@ -139,8 +139,8 @@ int Lit(const std::string& dir_os, Listing& l) {
   }
   closedir(d);
   if (!etrangers.empty()) {
-    // A name whose conversion is itself on disk means that file: the other
-    // spelling can only be reached through it.
+    // When a foreign name's model name converts to a name that is on disk
+    // too, the model name means that file, as it always did.
     const std::string dossier = AbsoluSysteme(dir_os);
     std::sort(tels_quels.begin(), tels_quels.end());
     for (const auto& [nom, nom_os] : etrangers) {
