@@ -188,6 +188,24 @@ def startup_rows(work, builds):
     ]
 
 
+def settings_rows(work):
+    """The hive of one key: its parse should grow with its size, not faster."""
+    path = os.path.join(work, "hive.txt")
+    number = r"([0-9.]+) ms"
+    figures = {(kind, n): float(figure_line(path, rf"^{kind} {n}: {number}$"))
+               for kind in ("parse", "write") for n in (5000, 40000)}
+    growth = (figures[("parse", 40000)] / 40000) / (figures[("parse", 5000)] / 5000)
+    goal_growth = goal("GOAL_HIVE_GROWTH")
+    return [
+        Row("parse a hive of 5000 values in one key", {"now": f"{figures[('parse', 5000)]:.1f} ms"}),
+        Row("parse a hive of 40000 values in one key", {"now": f"{figures[('parse', 40000)]:.1f} ms"}),
+        Row("parse time per value, 40000 / 5000", {"now": ratio_text(growth)},
+            f"<= {goal_growth:g}x", growth <= goal_growth),
+        Row("write one value, 5000-value hive", {"now": f"{figures[('write', 5000)]:.1f} ms"}),
+        Row("write one value, 40000-value hive", {"now": f"{figures[('write', 40000)]:.1f} ms"}),
+    ]
+
+
 class Project:
     """What bench/run measured on one generated project."""
 
@@ -440,6 +458,7 @@ def main():
     print("Report" + (f": Before is {args.baseline}" if with_before else ""))
     print(machine_load(args.work))
     print_table("Start-up", startup_rows(args.work, builds), with_before)
+    print_table("Settings (hive_bench)", settings_rows(args.work), False)
     for name in args.projects:
         project = Project(args.work, name, builds)
         print_table(project.title(), project.rows(), with_before)

@@ -26,6 +26,7 @@ struct Rules {
     uint16_t to;
   };
   static constexpr std::size_t kMaxStates = MaxStates;
+  static constexpr std::size_t kMaxTransitions = MaxTransitions;
 
   std::size_t states = 0;
   std::array<uint16_t, MaxStates> defaults{};
@@ -187,25 +188,41 @@ struct Packing {
   std::size_t slots = 0;
 };
 
+// The work stays linear in the rules plus the slots tried: a constant
+// expression has a step budget (clang's default is about a million), which a
+// search over every transition for every state would exceed.
 template <std::size_t MaxSlots, class R>
 constexpr auto Pack(const R& r) {
   Packing<R::kMaxStates, MaxSlots> p;
   p.check.fill(NoState);
+  // The transitions grouped by the state they leave, by a counting sort.
+  std::array<std::size_t, R::kMaxStates + 1> first{};
+  for (std::size_t i = 0; i < r.count; ++i) ++first[r.transitions[i].from + 1];
+  for (std::size_t s = 0; s < r.states; ++s) first[s + 1] += first[s];
+  std::array<typename R::Transition, R::kMaxTransitions> grouped{};
+  std::array<std::size_t, R::kMaxStates + 1> fill = first;
+  for (std::size_t i = 0; i < r.count; ++i) grouped[fill[r.transitions[i].from]++] = r.transitions[i];
+
+  // For each character, the lowest base at which its slot may still be
+  // free: slots only fill up, so a base once found taken for it stays so.
+  std::array<std::size_t, 256> hint{};
   for (std::size_t s = 0; s < r.states; ++s) {
-    std::array<typename R::Transition, 256> own{};
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < r.count; ++i) {
-      if (r.transitions[i].from == s) own[n++] = r.transitions[i];
-    }
+    const auto own = grouped.begin() + std::ptrdiff_t(first[s]);
+    const auto end = grouped.begin() + std::ptrdiff_t(first[s + 1]);
     std::size_t b = 0;
-    while (!std::all_of(own.begin(), own.begin() + n, [&](const auto& t) { return p.check[b + t.c] == NoState; })) {
-      ++b;
+    if (own != end) {
+      // No lower base puts the state's first character on a free slot, so
+      // the base found is the one a search from 0 would find.
+      const unsigned c = own->c;
+      while (p.check[hint[c] + c] != NoState) ++hint[c];
+      b = hint[c];
     }
+    while (!std::all_of(own, end, [&](const auto& t) { return p.check[b + t.c] == NoState; })) ++b;
     p.base[s] = static_cast<uint16_t>(b);
-    for (std::size_t i = 0; i < n; ++i) {
-      p.check[b + own[i].c] = static_cast<uint16_t>(s);
-      p.next[b + own[i].c] = own[i].to;
-      p.slots = std::max(p.slots, b + own[i].c + 1);
+    for (auto t = own; t != end; ++t) {
+      p.check[b + t->c] = static_cast<uint16_t>(s);
+      p.next[b + t->c] = t->to;
+      p.slots = std::max(p.slots, b + t->c + 1);
     }
   }
   return p;

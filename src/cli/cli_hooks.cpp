@@ -45,13 +45,14 @@ void CliHooks::ErreurFatale(const std::string& texte) {
 }
 
 bool CliHooks::ErreurAvecChoix(const std::string& texte) {
-  EffaceProgression();
-  err_ << "Error: " << Cp1252ToUtf8(texte) << " (going on)\n";
+  Signale("error", texte, "Error: ", " (going on)");
   return true;
 }
 
-void CliHooks::Avertissement(const std::string& texte) {
-  // Multi-line warnings are written with CR LF by the model.
+void CliHooks::Avertissement(const std::string& texte) { Signale("warning", texte, "Warning: ", ""); }
+
+void CliHooks::Signale(const char* genre, const std::string& texte, const char* entete, const char* suite) {
+  // Multi-line messages are written with CR LF by the model.
   std::string t;
   for (char c : Cp1252ToUtf8(texte)) {
     if (c == '\n' && !t.empty() && t.back() == '\r') t.pop_back();
@@ -59,14 +60,14 @@ void CliHooks::Avertissement(const std::string& texte) {
   }
   // A project can meet the same condition at every unit or every folder: the
   // terminal gets the text once, and its count at the end.
-  auto [place, nouveau] = rang_.try_emplace(t, avertissements_.size());
+  auto [place, nouveau] = rang_.try_emplace({genre, t}, avertissements_.size());
   if (!nouveau) {
     ++avertissements_[place->second].fois;
     return;
   }
-  avertissements_.push_back({t, 1});
+  avertissements_.push_back({genre, t, 1});
   EffaceProgression();
-  err_ << "Warning: " << t << '\n';
+  err_ << entete << t << suite << '\n';
 }
 
 void CliHooks::ResumeAvertissements() {
@@ -75,7 +76,7 @@ void CliHooks::ResumeAvertissements() {
     // The first line is enough to recognise it: the whole text is above.
     size_t fin = a.texte.find('\n');
     std::string nom = fin == std::string::npos ? a.texte : a.texte.substr(0, fin) + " ...";
-    err_ << "(the warning \"" << nom << "\" came " << a.fois << " times in all)\n";
+    err_ << "(the " << a.genre << " \"" << nom << "\" came " << a.fois << " times in all)\n";
   }
   err_.flush();
 }

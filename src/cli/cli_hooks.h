@@ -4,10 +4,12 @@
 // are shown only when asked for (--verbose), as a progress line when stderr is
 // a terminal.
 //
-// A warning is written when it first comes, in its place among the other
-// messages; the same text again is only counted, and when the hooks go (the
-// end of the run) one line per repeated warning tells how often it came:
+// A warning or an error the run goes on after is written when it first
+// comes, in its place among the other messages; the same text again is only
+// counted, and when the hooks go (the end of the run) one line per repeated
+// message tells how often it came:
 //   (the warning "Maximal locations number is reached ! ..." came 40 times in all)
+//   (the error "Insufficient room in units array" came 99001 times in all)
 
 #include <chrono>
 #include <map>
@@ -33,6 +35,9 @@ class CliHooks : public Hooks {
 
  private:
   void EffaceProgression();
+  // Writes "<entete><texte><suite>" the first time texte comes as a genre
+  // of message, and only counts it afterwards.
+  void Signale(const char* genre, const std::string& texte, const char* entete, const char* suite);
   void ResumeAvertissements();
 
   std::ostream& err_;
@@ -42,14 +47,16 @@ class CliHooks : public Hooks {
   long elements_ = 0;
   std::string etat_;
   std::chrono::steady_clock::time_point dernier_affichage_{};
-  // Each warning's text (UTF-8, LF line ends) and how often it came, in the
-  // order they first came; rang_ finds a text's place.
+  // Each message's genre ("warning", "error"), text (UTF-8, LF line ends)
+  // and how often it came, in the order they first came; rang_ finds a
+  // message's place by its genre and text.
   struct Compte {
+    const char* genre;
     std::string texte;
     long fois;
   };
   std::vector<Compte> avertissements_;
-  std::map<std::string, size_t> rang_;
+  std::map<std::pair<std::string, std::string>, size_t> rang_;
 };
 
 }  // namespace quillmap

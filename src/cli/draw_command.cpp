@@ -1,12 +1,14 @@
 #include "cli/draw_command.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/list_command.h"
 #include "cli/project_json.h"
 #include "model/diagram.h"
 #include "platform/emf_writer.h"
+#include "platform/files.h"
 #include "platform/font_metrics.h"
 #include "platform/hooks.h"
 #include "platform/metafile.h"
@@ -51,6 +53,9 @@ int ExecuteDessin(const CliOptions& options, std::ostream& out, std::ostream& er
   // The output is named relative to where the command started; the load
   // moves the current directory to the project's folder.
   const std::string sortie = std::filesystem::absolute(options.sortie).lexically_normal().string();
+  // As for list: the JSON's lookups after the load see the load's folders.
+  std::optional<FileSystemSnapshot> instantane;
+  if (options.json) instantane.emplace();
   ChargementCli chargement(options, err, terminal);
   if (!chargement.Charge()) return 1;
   ChargeOptionsAeration();

@@ -11,6 +11,7 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "settings/basic_units.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
@@ -51,8 +52,8 @@ bool ChargementCli::Charge() {
   fichier = TrouveFichier(demande);
   if (fichier.empty()) {
     bool dossier = !TrouveRepertoire(demande).empty();
-    err_ << "quillmap-cli: " << options_.fichier
-         << (dossier ? ": is a folder, not a project or unit file\n" : ": no such file\n");
+    std::string raison = dossier ? "is a folder, not a project or unit file" : RaisonAbsence(demande);
+    err_ << "quillmap-cli: " << options_.fichier << ": " << (raison.empty() ? "no such file" : raison) << '\n';
     return false;
   }
   std::vector<std::string> localisations;
@@ -60,6 +61,8 @@ bool ChargementCli::Charge() {
   std::vector<std::string> unites;
   for (const std::string& b : options_.unites_de_base) unites.push_back(Utf8ToCp1252(b));
 
+  // The settings and the load from one version of the hive.
+  HiveSnapshot reglages;
   ReinitialiseParametres();
   ChargeParametres();
   Registre()->SetLectureSeule(true);
@@ -68,6 +71,9 @@ bool ChargementCli::Charge() {
 }
 
 int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
+  // The table's "shadowed" files are looked up after the load: one view of
+  // the folders for both, so a folder that cannot be read is told once.
+  FileSystemSnapshot instantane;
   ChargementCli chargement(options, err, terminal);
   if (!chargement.Charge()) return 1;
   out << ProjetEnJson(chargement.fichier, chargement.redemarre).dump(2) << '\n';

@@ -6,6 +6,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/registry.h"
 #include "settings/locations.h"
 
 namespace quillmap {
@@ -36,9 +37,10 @@ void PrepareRacine(const NomsDeFichier& n) {
 bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation) {
   NomsDeFichier n = DecomposeNom(F);
   ChangeRepertoireCourant(n.Dossier);
-  // One view of the folders and one reading of each source for the whole
-  // load, its restart included.
+  // One view of the folders, one reading of the settings and one reading of
+  // each source for the whole load, its restart included.
   FileSystemSnapshot instantane;
+  HiveSnapshot reglages;
   ScanMemo lectures;
   AfficheEtat("Initializing diagram ...");
   PrepareRacine(n);

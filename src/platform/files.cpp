@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,12 +10,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/hooks.h"
 
 namespace quillmap {
 
@@ -44,10 +51,70 @@ Sorte SorteDe(const std::string& chemin_os) {
   return S_ISDIR(st.st_mode) ? Sorte::Repertoire : Sorte::Fichier;
 }
 
-bool Lit(const std::string& dir_os, Listing& l) {
+// A failure to list a folder that means no more than "no folder there".
+bool SimpleAbsence(int err) { return err == 0 || err == ENOENT || err == ENOTDIR; }
+
+// os made absolute against the current directory, "." and ".." folded, in
+// the system's own bytes.
+std::string AbsoluSysteme(const std::string& os) {
+  std::string complet = os;
+  if (os.empty() || os[0] != '/') {
+    std::string buf(PATH_MAX, '\0');
+    complet = (::getcwd(buf.data(), buf.size()) ? std::string(buf.c_str()) : std::string()) + "/" + os;
+  }
+  std::vector<std::string_view> pile;
+  std::string_view reste = complet;
+  while (!reste.empty()) {
+    size_t slash = reste.find('/');
+    std::string_view p = reste.substr(0, slash);
+    reste = slash == std::string_view::npos ? std::string_view() : reste.substr(slash + 1);
+    if (p.empty() || p == ".") continue;
+    if (p == "..") {
+      if (!pile.empty()) pile.pop_back();
+    } else {
+      pile.push_back(p);
+    }
+  }
+  std::string out;
+  for (std::string_view p : pile) (out += '/') += p;
+  return out.empty() ? "/" : out;
+}
+
+// Names on disk that the model's Windows-1252 cannot give back: a Latin-1 or
+// KOI8 name is not UTF-8, a Cyrillic UTF-8 name has no Windows-1252 form.
+// Listed, such a name becomes a model name whose conversion is another name,
+// or none; each is kept here with the bytes the listing gave, by its folder
+// (absolute, system bytes) and model name, so that NomSysteme opens the file
+// that was listed. Entries stay for the life of the process: a model name
+// may be opened long after its folder was listed.
+class NomsEtrangers {
+ public:
+  bool Vide() const { return octets_.empty(); }
+  void Retient(const std::string& dossier_os, const std::string& nom, const std::string& nom_os) {
+    octets_.insert_or_assign({dossier_os, nom}, nom_os);
+  }
+  void Oublie(const std::string& dossier_os, const std::string& nom) { octets_.erase({dossier_os, nom}); }
+  const std::string* Trouve(const std::string& dossier_os, const std::string& nom) const {
+    auto it = octets_.find({dossier_os, nom});
+    return it == octets_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::string> octets_;
+};
+
+NomsEtrangers& Etrangers() {
+  static NomsEtrangers noms;
+  return noms;
+}
+
+// Lists dir_os into l; the system's reason (errno) when it cannot.
+int Lit(const std::string& dir_os, Listing& l) {
   DIR* d = opendir(dir_os.c_str());
-  if (!d) return false;
+  if (!d) return errno;
   l.entrees.clear();
+  std::vector<std::pair<std::string, std::string>> etrangers;  // model name, system name
+  std::vector<std::string> tels_quels;  // names whose conversion gives them back
   while (struct dirent* e = readdir(d)) {
     std::string nom_os = e->d_name;
     if (nom_os == "." || nom_os == "..") continue;
@@ -59,41 +126,73 @@ bool Lit(const std::string& dir_os, Listing& l) {
     }
     if (s == Sorte::Absent) continue;
     std::string nom = Utf8ToCp1252(nom_os);
+    // Only names holding a byte past ASCII or a "?" can be spelt alike by a
+    // foreign name; the others need no second look.
+    const bool ascii = std::none_of(nom_os.begin(), nom_os.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!ascii && Cp1252ToUtf8(nom) != nom_os) {
+      etrangers.emplace_back(nom, nom_os);
+    } else if (!ascii || nom.find('?') != std::string::npos) {
+      tels_quels.push_back(nom);
+    }
     std::string maj = MajusculesAscii(nom);
     l.entrees.push_back({std::move(nom), std::move(maj), s});
   }
   closedir(d);
+  if (!etrangers.empty()) {
+    // When a foreign name's model name converts to a name that is on disk
+    // too, the model name means that file, as it always did.
+    const std::string dossier = AbsoluSysteme(dir_os);
+    std::sort(tels_quels.begin(), tels_quels.end());
+    for (const auto& [nom, nom_os] : etrangers) {
+      if (std::binary_search(tels_quels.begin(), tels_quels.end(), nom)) {
+        Etrangers().Oublie(dossier, nom);
+      } else {
+        Etrangers().Retient(dossier, nom, nom_os);
+      }
+    }
+  }
   std::sort(l.entrees.begin(), l.entrees.end(), [](const Entree& a, const Entree& b) {
     return a.majuscules != b.majuscules ? a.majuscules < b.majuscules : a.nom < b.nom;
   });
-  return true;
+  return 0;
 }
 
 class CacheRepertoires {
  public:
-  // The listing of dir_os, or nullptr when it cannot be listed.
-  const Listing* Listage(const std::string& dir_os) {
+  // The listing of dir_os, or nullptr when it cannot be listed; erreur, when
+  // given, then receives the system's reason (0 when dir_os is no folder).
+  const Listing* Listage(const std::string& dir_os, int* erreur = nullptr) {
+    if (erreur) *erreur = 0;
     if (instantanes_ > 0) {
       auto it = cache_.find(dir_os);
-      if (it != cache_.end()) return it->second ? &*it->second : nullptr;
-      std::optional<Listing>& l = cache_[dir_os];
-      l = Liste(dir_os);
-      return l ? &*l : nullptr;
+      if (it == cache_.end()) it = cache_.emplace(dir_os, Liste(dir_os)).first;
+      if (!it->second.erreur) return &it->second.listing;
+      if (erreur) *erreur = it->second.erreur;
+      return nullptr;
     }
     struct stat st;
-    if (stat(dir_os.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (stat(dir_os.c_str(), &st) != 0) {
+      if (erreur) *erreur = errno;
+      return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) return nullptr;
     auto it = cache_.find(dir_os);
-    if (it != cache_.end() && it->second && it->second->dev == st.st_dev && it->second->ino == st.st_ino &&
-        it->second->mtime.tv_sec == st.st_mtim.tv_sec && it->second->mtime.tv_nsec == st.st_mtim.tv_nsec) {
-      return &*it->second;
+    if (it != cache_.end() && !it->second.erreur && it->second.listing.dev == st.st_dev &&
+        it->second.listing.ino == st.st_ino && it->second.listing.mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.listing.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+      return &it->second.listing;
     }
     if (cache_.size() > 4096) cache_.clear();
-    Listing l;
-    l.dev = st.st_dev;
-    l.ino = st.st_ino;
-    l.mtime = st.st_mtim;
-    if (!Lit(dir_os, l)) return nullptr;
-    return &*(cache_[dir_os] = std::move(l));
+    Resultat r;
+    r.listing.dev = st.st_dev;
+    r.listing.ino = st.st_ino;
+    r.listing.mtime = st.st_mtim;
+    r.erreur = Lit(dir_os, r.listing);
+    if (r.erreur) {
+      if (erreur) *erreur = r.erreur;
+      return nullptr;
+    }
+    return &(cache_[dir_os] = std::move(r)).listing;
   }
 
   // A snapshot starts from nothing, so that it sees every change made
@@ -102,6 +201,7 @@ class CacheRepertoires {
     if (instantanes_++ == 0) {
       cache_.clear();
       cwd_.reset();
+      signales_.clear();
     }
   }
   void Ferme() {
@@ -123,18 +223,33 @@ class CacheRepertoires {
     if (instantanes_ > 0) cache_.clear();
   }
 
- private:
-  // A listing without its folder's date, for a snapshot; nullopt when the
-  // folder cannot be listed.
-  static std::optional<Listing> Liste(const std::string& dir_os) {
-    Listing l;
-    if (!Lit(dir_os, l)) return std::nullopt;
-    return l;
+  // A folder that exists but cannot be read hides the units in it: the user
+  // hears of it once per folder in a snapshot (a load), with the system's
+  // reason, rather than at every unit tried there.
+  void SignaleIlisible(const std::string& dir_os, int erreur) {
+    if (SimpleAbsence(erreur)) return;
+    const std::string dossier = AbsoluSysteme(dir_os);
+    if (!signales_.insert(dossier).second) return;
+    Avertissement(SystemErrorMessage("Cannot read the folder", Utf8ToCp1252(dossier), erreur));
   }
 
-  std::unordered_map<std::string, std::optional<Listing>> cache_;
+ private:
+  struct Resultat {
+    Listing listing;
+    int erreur = 0;
+  };
+
+  // A listing without its folder's date, for a snapshot.
+  static Resultat Liste(const std::string& dir_os) {
+    Resultat r;
+    r.erreur = Lit(dir_os, r.listing);
+    return r;
+  }
+
+  std::unordered_map<std::string, Resultat> cache_;
   int instantanes_ = 0;
   std::optional<std::string> cwd_;
+  std::set<std::string> signales_;
 };
 
 CacheRepertoires& Cache() {
@@ -165,40 +280,63 @@ std::string Joint(const std::string& base, const std::string& nom) {
   return base + "/" + nom;
 }
 
-// The entry of a listing that stands for composant, or nullptr.
-const Entree* Cherche(const Listing& l, const std::string& composant, bool repertoire) {
+// The name in a listing that stands for composant, or nullptr.
+const std::string* Cherche(const Listing& l, const std::string& composant, bool repertoire) {
   Sorte voulue = repertoire ? Sorte::Repertoire : Sorte::Fichier;
   std::string maj = MajusculesAscii(composant);
   auto debut = std::lower_bound(l.entrees.begin(), l.entrees.end(), maj,
                                 [](const Entree& e, const std::string& m) { return e.majuscules < m; });
-  const Entree* premier = nullptr;
+  const std::string* premier = nullptr;
   for (auto it = debut; it != l.entrees.end() && it->majuscules == maj; ++it) {
     if (it->sorte != voulue) continue;
-    if (it->nom == composant) return &*it;
-    if (!premier) premier = &*it;
+    if (it->nom == composant) return &it->nom;
+    if (!premier) premier = &it->nom;
   }
   return premier;
 }
 
-// The same in folder base (a model path, "" for the current directory).
-const Entree* Cherche(const std::string& base, const std::string& composant, bool repertoire) {
-  const Listing* l = Cache().Listage(NomSysteme(base.empty() ? std::string(".") : base));
-  return l ? Cherche(*l, composant, repertoire) : nullptr;
+// The same in folder dossier (a model path, "" for the current directory),
+// given what listing it (dir_os) gave: spelt as on disk, nullopt when it is
+// not there. A folder that can be searched but not listed (permission to
+// enter only) still finds the name as written; when that fails too, the
+// user hears why the folder was not read.
+std::optional<std::string> ChercheDans(const Listing* l, int erreur, const std::string& dir_os,
+                                       const std::string& dossier, const std::string& composant, bool repertoire) {
+  if (l) {
+    const std::string* nom = Cherche(*l, composant, repertoire);
+    return nom ? std::optional<std::string>(*nom) : std::nullopt;
+  }
+  if (SimpleAbsence(erreur)) return std::nullopt;
+  if (SorteDe(NomSysteme(Joint(dossier, composant))) == (repertoire ? Sorte::Repertoire : Sorte::Fichier)) {
+    return composant;
+  }
+  Cache().SignaleIlisible(dir_os, erreur);
+  return std::nullopt;
+}
+
+std::optional<std::string> Cherche(const std::string& dossier, const std::string& composant, bool repertoire) {
+  const std::string dir_os = NomSysteme(dossier.empty() ? std::string(".") : dossier);
+  int erreur = 0;
+  const Listing* l = Cache().Listage(dir_os, &erreur);
+  return ChercheDans(l, erreur, dir_os, dossier, composant, repertoire);
 }
 
 // When the folder part exists as written (the common case: a location's
 // folder), only the last name needs the case-insensitive search; the walk
 // folder by folder would pick the exact spelling at every level anyway.
+// False when the folder is not there as written.
 bool TrouveDansDossierExact(std::string_view nom, bool repertoire, std::string& resultat) {
   std::string s = SeparateursUnix(nom);
   size_t slash = s.rfind('/');
   std::string dossier = slash == std::string::npos ? std::string() : s.substr(0, slash == 0 ? 1 : slash);
   std::string dernier = slash == std::string::npos ? s : s.substr(slash + 1);
   if (dernier.empty() || dernier == "." || dernier == "..") return false;
-  const Listing* l = Cache().Listage(NomSysteme(dossier.empty() ? std::string(".") : dossier));
-  if (!l) return false;
-  const Entree* e = Cherche(*l, dernier, repertoire);
-  resultat = e ? Joint(dossier, e->nom) : std::string();
+  const std::string dir_os = NomSysteme(dossier.empty() ? std::string(".") : dossier);
+  int erreur = 0;
+  const Listing* l = Cache().Listage(dir_os, &erreur);
+  if (!l && SimpleAbsence(erreur)) return false;
+  std::optional<std::string> e = ChercheDans(l, erreur, dir_os, dossier, dernier, repertoire);
+  resultat = e ? Joint(dossier, *e) : std::string();
   return true;
 }
 
@@ -217,11 +355,39 @@ std::string Trouve(std::string_view nom, bool repertoire) {
       chemin = Joint(chemin, p);
       continue;
     }
-    const Entree* e = Cherche(chemin, p, repertoire || !dernier);
+    std::optional<std::string> e = Cherche(chemin, p, repertoire || !dernier);
     if (!e) return {};
-    chemin = Joint(chemin, e->nom);
+    chemin = Joint(chemin, *e);
   }
   return chemin;
+}
+
+// NomSysteme when some listed names were foreign: each name of the path is
+// looked up by the folder it is in, from the root or the current directory.
+std::string NomSystemeEtranger(const std::string& chemin) {
+  // The folder reached so far, absolute, "" for the root.
+  std::string dossier = chemin.starts_with('/') ? std::string() : AbsoluSysteme(".");
+  if (dossier == "/") dossier.clear();
+  std::string sortie;
+  size_t debut = 0;
+  for (;;) {
+    const size_t fin = std::min(chemin.find('/', debut), chemin.size());
+    const std::string nom = chemin.substr(debut, fin - debut);
+    if (nom == "..") {
+      dossier.erase(std::min(dossier.rfind('/'), dossier.size()));
+      sortie += nom;
+    } else if (!nom.empty() && nom != ".") {
+      const std::string* etranger = Etrangers().Trouve(dossier.empty() ? "/" : dossier, nom);
+      const std::string nom_os = etranger ? *etranger : Cp1252ToUtf8(nom);
+      (dossier += '/') += nom_os;
+      sortie += nom_os;
+    } else {
+      sortie += nom;
+    }
+    if (fin == chemin.size()) return sortie;
+    sortie += '/';
+    debut = fin + 1;
+  }
 }
 
 }  // namespace
@@ -239,7 +405,10 @@ std::string DossierDe(std::string_view chemin) {
   return slash == 0 ? std::string("/") : s.substr(0, slash);
 }
 
-std::string NomSysteme(std::string_view nom) { return Cp1252ToUtf8(SeparateursUnix(nom)); }
+std::string NomSysteme(std::string_view nom) {
+  if (Etrangers().Vide()) return Cp1252ToUtf8(SeparateursUnix(nom));
+  return NomSystemeEtranger(SeparateursUnix(nom));
+}
 
 std::string RepertoireCourant() {
   if (const std::string* cwd = Cache().RepertoireCourant()) return *cwd;
@@ -281,10 +450,24 @@ std::string ExpandeChemin(std::string_view nom) {
 std::string TrouveFichier(std::string_view nom) { return Trouve(nom, false); }
 std::string TrouveRepertoire(std::string_view nom) { return Trouve(nom, true); }
 
+std::string RaisonAbsence(std::string_view nom) {
+  if (nom.empty()) return {};
+  const std::string os = NomSysteme(nom);
+  struct stat st;
+  if (::stat(os.c_str(), &st) == 0) return {};
+  const int err = errno;
+  return SimpleAbsence(err) ? std::string() : std::string(std::strerror(err));
+}
+
 std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ext) {
   std::vector<std::string> noms;
-  const Listing* l = Cache().Listage(NomSysteme(dir.empty() ? std::string_view(".") : dir));
-  if (!l) return noms;
+  const std::string dir_os = NomSysteme(dir.empty() ? std::string_view(".") : dir);
+  int erreur = 0;
+  const Listing* l = Cache().Listage(dir_os, &erreur);
+  if (!l) {
+    Cache().SignaleIlisible(dir_os, erreur);
+    return noms;
+  }
   std::string suffixe = "." + MajusculesAscii(ext);
   for (const Entree& e : l->entrees) {
     if (e.sorte != Sorte::Fichier) continue;
@@ -322,6 +505,86 @@ std::optional<std::string> LitFichier(const std::string& chemin) {
   return contenu;
 }
 
+namespace {
+
+// Temporary files of RemplaceFichier: "<name>.tmp.<pid>.<six letters or
+// digits>" beside the file they replace, the writer's process id first so
+// that a later writer can tell whether it is still at work.
+constexpr std::string_view kMarqueTemporaire = ".tmp.";
+constexpr int kLettresAleatoires = 6;
+// A temporary whose writer is gone is left a minute in case that writer is
+// another machine's, on a shared folder, still at work; past an hour it is
+// stale whoever wrote it, as no write lasts that long.
+constexpr time_t kAgeSansEcrivain = 60;
+constexpr time_t kAgeMaximal = 60 * 60;
+
+bool QueDesChiffres(std::string_view s) {
+  return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool LettreOuChiffre(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The process id in "<name>.tmp.<pid>"; nullopt for any other name.
+std::optional<pid_t> PidApresMarque(std::string_view nom) {
+  size_t marque = nom.rfind(kMarqueTemporaire);
+  if (marque == std::string_view::npos || marque == 0) return std::nullopt;
+  std::string_view pid = nom.substr(marque + kMarqueTemporaire.size());
+  if (!QueDesChiffres(pid)) return std::nullopt;
+  return pid_t(std::stol(std::string(pid)));
+}
+
+// The writer's process id when nom, in the folder open as dfd, is one of our
+// temporaries. Older versions named them "<name>.tmp.<pid>", without the
+// letters: those count only beside the file they were to replace, so that a
+// user's own "notes.tmp.2024" stays.
+std::optional<pid_t> PidDeNotreTemporaire(int dfd, std::string_view nom) {
+  const size_t n = nom.size();
+  if (n > kLettresAleatoires + 1 && nom[n - kLettresAleatoires - 1] == '.' &&
+      std::all_of(nom.end() - kLettresAleatoires, nom.end(), LettreOuChiffre)) {
+    if (std::optional<pid_t> pid = PidApresMarque(nom.substr(0, n - kLettresAleatoires - 1))) return pid;
+  }
+  std::optional<pid_t> pid = PidApresMarque(nom);
+  if (!pid) return std::nullopt;
+  struct stat cible {};
+  const std::string vise(nom.substr(0, nom.rfind(kMarqueTemporaire)));
+  if (::fstatat(dfd, vise.c_str(), &cible, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return pid;
+}
+
+bool ProcessusVivant(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
+
+// Removes, from the folder open as dfd, the temporaries of writes that can no
+// longer finish: regular files of our naming and of our user, old enough,
+// whose writer is gone. A write that was killed leaves its temporary behind;
+// the next write into the same folder clears it. Failures are ignored: this
+// is housekeeping, never a reason for a write to fail.
+void RetireTemporairesPerimes(int dfd) {
+  int fd = ::dup(dfd);
+  if (fd < 0) return;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  const time_t maintenant = ::time(nullptr);
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view nom = e->d_name;
+    if (nom.find(kMarqueTemporaire) == std::string_view::npos) continue;
+    std::optional<pid_t> pid = PidDeNotreTemporaire(dfd, nom);
+    if (!pid) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      continue;
+    }
+    const time_t age = maintenant - st.st_mtim.tv_sec;
+    const bool perime = age > kAgeMaximal || (age > kAgeSansEcrivain && *pid != ::getpid() && !ProcessusVivant(*pid));
+    if (perime) ::unlinkat(dfd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
 void RemplaceFichier(const std::string& demande, std::string_view contenu) {
   // A link stays a link: the file it points to is the one replaced.
   std::string chemin = demande;
@@ -330,13 +593,27 @@ void RemplaceFichier(const std::string& demande, std::string_view contenu) {
     std::free(cible);
   }
   // The new file keeps the old one's permissions (a script stays executable,
-  // a shared file stays readable by its group).
+  // a shared file stays readable by its group); a new file gets those that
+  // creating it would have given.
   struct stat ancien {};
   const bool existe = ::stat(chemin.c_str(), &ancien) == 0;
-  std::string tmp = chemin + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  mode_t mode = 0;
+  if (existe) {
+    mode = ancien.st_mode & 07777;
+  } else {
+    // The process's mask can only be read by setting it; it is put back at
+    // once.
+    const mode_t masque = ::umask(0);
+    ::umask(masque);
+    mode = 0666 & ~masque;
+  }
+  // A name nobody can foresee, created only if nothing is there: a link
+  // planted beside the file is never followed, and never becomes the file.
+  std::string tmp = chemin + std::string(kMarqueTemporaire) + std::to_string(::getpid()) + "." +
+                    std::string(kLettresAleatoires, 'X');
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   int err = fd < 0 ? errno : 0;
-  if (err == 0 && existe) ::fchmod(fd, ancien.st_mode & 07777);
+  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
   for (size_t fait = 0; err == 0 && fait < contenu.size();) {
     ssize_t n = ::write(fd, contenu.data() + fait, contenu.size() - fait);
     if (n >= 0) {
@@ -356,6 +633,7 @@ void RemplaceFichier(const std::string& demande, std::string_view contenu) {
   int dfd = ::open(DossierDe(chemin).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
+    RetireTemporairesPerimes(dfd);
     ::close(dfd);
   }
 }

@@ -60,12 +60,24 @@ inline bool FichierExiste(std::string_view nom) { return !TrouveFichier(nom).emp
 // The same for a folder.
 std::string TrouveRepertoire(std::string_view nom);
 
+// A folder that exists but cannot be listed (no permission to read it) is
+// searched for names as written only; when a lookup or a listing fails there,
+// a warning "Cannot read the folder <folder>: <reason>" goes to the hooks,
+// once per folder in a FileSystemSnapshot (once per load).
+
+// Why nothing can be found at nom (a model name): empty when there is simply
+// nothing there, else the system's reason ("Permission denied" for a file in
+// a folder that cannot be entered).
+std::string RaisonAbsence(std::string_view nom);
+
 // Names (not paths) of the files of dir whose extension is ext, compared
 // without regard to case, in the order Windows lists them: by upper-cased
 // name, byte by byte. Empty when dir cannot be listed.
 std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ext);
 
-// The name as the operating system wants it (UTF-8, "/").
+// The name as the operating system wants it (UTF-8, "/"). A name that was
+// listed from a folder keeps the bytes the listing gave, even where they are
+// not UTF-8 or have no Windows-1252 form (a Latin-1 or Cyrillic file name).
 std::string NomSysteme(std::string_view nom);
 
 // The whole content of the file at chemin (a system path); nullopt when there
@@ -77,9 +89,17 @@ std::optional<std::string> LitFichier(const std::string& chemin);
 // temporary file beside it is written, synced and renamed over it, so a
 // reader sees the old file or the new one, never half of either. On failure
 // the temporary is removed, the old file stays, and IoError says
-// "Cannot write <chemin>: <reason>". A link is followed (the file it points
-// to is replaced, the link stays), and the new file keeps the old one's
-// permissions.
+// "Cannot write <chemin>: <reason>". A link at chemin is followed (the file
+// it points to is replaced, the link stays), and the new file keeps the old
+// one's permissions.
+//
+// The temporary is "<file>.tmp.<pid>.<six random letters or digits>",
+// created only where nothing is (never through a link planted there). A
+// write killed half-way leaves its temporary; each write clears, from the
+// folder it wrote into, the temporaries of that naming that can no longer
+// finish: regular files of this user whose writer's process is gone and that
+// are more than a minute old, or that are more than an hour old whoever
+// wrote them. Older versions' "<file>.tmp.<pid>" count too, beside <file>.
 void RemplaceFichier(const std::string& chemin, std::string_view contenu);
 
 }  // namespace quillmap

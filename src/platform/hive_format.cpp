@@ -263,7 +263,7 @@ std::string SerialiseHive(const Hive& hive, RootKey root) {
     out += RootName(root);
     if (!key.path.empty()) out += "\\" + key.path;
     out += "]\n";
-    for (const HiveValue& v : key.values) {
+    for (const HiveValue& v : key.Values()) {
       out += (v.name.empty() ? std::string("@") : Quoted(v.name)) + "=" + DataText(v) + "\n";
     }
     out += "\n";

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,40 +35,66 @@ struct HiveValue {
   uint32_t dword = 0;
 };
 
-struct HiveKey {
+// One key's values, in the order first written, found by name through an
+// index of their upper-cased names: a key may hold tens of thousands of
+// values, each of which the parser files in turn.
+class HiveKey {
+ public:
   std::string path;  // as first written, relative to the root; "" is the root
-  std::vector<HiveValue> values;
+
+  const std::vector<HiveValue>& Values() const { return values_; }
 
   const HiveValue* Find(std::string_view name) const {
-    for (const HiveValue& v : values) {
-      if (EgauxSansCasse(v.name, name)) return &v;
-    }
-    return nullptr;
+    auto it = index_.find(MajusculesAscii(name));
+    return it == index_.end() ? nullptr : &values_[it->second];
   }
-  HiveValue* Find(std::string_view name) {
-    return const_cast<HiveValue*>(std::as_const(*this).Find(name));
-  }
-  // Returns whether anything changed.
+  // Returns whether anything changed. A value already there keeps its place
+  // and the letter case of its name.
   bool Set(HiveValue value) {
-    HiveValue* old = Find(value.name);
-    if (old == nullptr) {
-      values.push_back(std::move(value));
+    auto [it, inserted] = index_.try_emplace(MajusculesAscii(value.name), values_.size());
+    if (inserted) {
+      values_.push_back(std::move(value));
       return true;
     }
-    if (old->kind == value.kind && old->text == value.text && old->dword == value.dword) return false;
-    value.name = old->name;
-    *old = std::move(value);
+    HiveValue& old = values_[it->second];
+    if (old.kind == value.kind && old.text == value.text && old.dword == value.dword) return false;
+    value.name = old.name;
+    old = std::move(value);
     return true;
   }
   bool Remove(std::string_view name) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
-      if (EgauxSansCasse(it->name, name)) {
-        values.erase(it);
-        return true;
-      }
+    auto it = index_.find(MajusculesAscii(name));
+    if (it == index_.end()) return false;
+    const size_t place = it->second;
+    index_.erase(it);
+    values_.erase(values_.begin() + std::ptrdiff_t(place));
+    for (auto& [upper, i] : index_) {
+      if (i > place) --i;
     }
-    return false;
+    return true;
   }
+  // Gives the value old_name the name new_name (which may differ only in
+  // letter case). False when there is no such value, or when another value
+  // already bears new_name.
+  bool Rename(std::string_view old_name, const std::string& new_name) {
+    auto it = index_.find(MajusculesAscii(old_name));
+    if (it == index_.end()) return false;
+    std::string upper = MajusculesAscii(new_name);
+    if (upper != it->first) {
+      if (index_.count(upper) != 0) return false;
+      const size_t place = it->second;
+      index_.erase(it);
+      index_.emplace(std::move(upper), place);
+      values_[place].name = new_name;
+      return true;
+    }
+    values_[it->second].name = new_name;
+    return true;
+  }
+
+ private:
+  std::vector<HiveValue> values_;
+  std::unordered_map<std::string, size_t> index_;  // upper-cased name -> place in values_
 };
 
 // Keys are filed by their upper-cased path, so that the subkeys of a key are

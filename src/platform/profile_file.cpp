@@ -69,9 +69,11 @@ std::optional<std::string_view> NomDeSection(std::string_view ligne) {
   return Rogne(ferme == npos ? l : l.substr(0, ferme));
 }
 
-// An entry line: its key, and where its value starts in the line.
+// An entry line: its key, where its "=" stands and where its value starts in
+// the line (after the blanks that follow the "=").
 struct Entree {
   std::string_view cle;
+  size_t egal = 0;
   size_t debut_valeur = 0;
 };
 
@@ -81,7 +83,7 @@ std::optional<Entree> EntreeDe(std::string_view ligne) {
   size_t egal = ligne.find('=', d);
   if (egal == npos) return std::nullopt;
   size_t v = ligne.find_first_not_of(kBlancs, egal + 1);
-  return Entree{Rogne(ligne.substr(d, egal - d)), v == npos ? ligne.size() : v};
+  return Entree{Rogne(ligne.substr(d, egal - d)), egal, v == npos ? ligne.size() : v};
 }
 
 // Where a section and one of its keys stand among the lines.
@@ -169,8 +171,13 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   std::string fin = FinDeLigne(lignes);
   Position p = Cherche(lignes, section, key);
   if (p.entree != npos) {
+    // The blanks between "=" and the old value stay, as the file's layout,
+    // unless the new value brings blanks of its own: kept on top of them,
+    // they would grow by one at each rewrite of the same value.
     Ligne& l = lignes[p.entree];
-    l.texte = l.texte.substr(0, EntreeDe(l.texte)->debut_valeur) + value;
+    const Entree e = *EntreeDe(l.texte);
+    const bool blancs_propres = !value.empty() && kBlancs.find(value.front()) != npos;
+    l.texte = l.texte.substr(0, blancs_propres ? e.egal + 1 : e.debut_valeur) + value;
   } else if (p.section != npos) {
     if (lignes[p.derniere].fin.empty()) lignes[p.derniere].fin = fin;
     lignes.insert(lignes.begin() + std::ptrdiff_t(p.derniere + 1), Ligne{key + "=" + value, fin});

@@ -81,17 +81,22 @@ void CreateFolder(const std::string& dir) {
   if (ec) throw IoError(SystemErrorMessage("Cannot create the folder", dir, ec.value()));
 }
 
-// Writes text to "<path>.tmp.<pid>", syncs it and renames it over path. On
-// failure the temporary is removed and path is left as it was.
+// The open HiveSnapshots: how deep, and which one, so that a hive knows
+// whether it was read under the current one.
+int gSnapshotDepth = 0;
+uint64_t gSnapshotNumber = 0;
 
 // The hive of one root as this process last read it. Read() checks the file
-// with one stat() and parses it again only when it changed.
+// with one stat() and parses it again only when it changed; under a
+// HiveSnapshot, only at the first read.
 class HiveFile {
  public:
   HiveFile(std::string path, RootKey root) : path_(std::move(path)), root_(root) {}
 
   const Hive& Read() {
     if (pending_) return *pending_;
+    if (gSnapshotDepth > 0 && valid_ && snapshot_ == gSnapshotNumber) return hive_;
+    snapshot_ = gSnapshotNumber;
     FileId now = StatFile(path_);
     if (valid_ && now == id_) return hive_;
     // A hive that cannot be read reads as empty. Its identity is taken before
@@ -149,8 +154,11 @@ class HiveFile {
   }
 
   // Under the lock a hive that cannot be read is an error: writing over it
-  // would lose what it holds.
+  // would lose what it holds. A hive unchanged since this process last read
+  // or wrote it is not parsed again: every writer holds the lock, so the
+  // file cannot change between the stat() and the use.
   Hive LoadLocked() {
+    if (valid_ && StatFile(path_) == id_) return hive_;
     std::optional<std::string> bytes = LitFichier(path_);
     return bytes ? ParseHive(*bytes, root_) : Hive();
   }
@@ -173,6 +181,7 @@ class HiveFile {
   std::unique_ptr<Hive> pending_;
   std::unique_ptr<FileLock> lock_;
   bool dirty_ = false;
+  uint64_t snapshot_ = 0;  // the HiveSnapshot of the last read
 };
 
 // One HiveFile per hive path, so that every object of the process shares the
@@ -299,12 +308,14 @@ bool Registry::RenameValue(const std::string& old_name, const std::string& new_n
   bool renamed = false;
   HiveOf(root_).Change([&](Hive& hive) {
     HiveKey* key = hive.Find(current_);
-    HiveValue* v = key ? key->Find(old_name) : nullptr;
-    if (v == nullptr || (!EgauxSansCasse(old_name, new_name) && key->Find(new_name))) return false;
-    renamed = true;
-    if (v->name == new_name) return false;
-    v->name = new_name;
-    return true;
+    const HiveValue* v = key ? key->Find(old_name) : nullptr;
+    if (v == nullptr) return false;
+    if (v->name == new_name) {
+      renamed = true;
+      return false;
+    }
+    renamed = key->Rename(old_name, new_name);
+    return renamed;
   });
   return renamed;
 }
@@ -312,7 +323,7 @@ bool Registry::RenameValue(const std::string& old_name, const std::string& new_n
 std::vector<std::string> Registry::GetValueNames() const {
   std::vector<std::string> names;
   if (const HiveKey* k = HiveOf(root_).Read().Find(current_)) {
-    for (const HiveValue& v : k->values) names.push_back(v.name);
+    for (const HiveValue& v : k->Values()) names.push_back(v.name);
   }
   return names;
 }
@@ -369,6 +380,14 @@ void RegIniFile::DeleteKey(const std::string& section, const std::string& name) 
   if (lecture_seule_) return;
   RemoveValue(root_, SectionPath(section), name);
 }
+
+// ---------------------------------------------------------------------------
+
+HiveSnapshot::HiveSnapshot() {
+  if (gSnapshotDepth++ == 0) ++gSnapshotNumber;
+}
+
+HiveSnapshot::~HiveSnapshot() { --gSnapshotDepth; }
 
 // ---------------------------------------------------------------------------
 

@@ -6,11 +6,12 @@
 //
 // Contract:
 // - Every write is visible to other processes at once: the writer takes an
-//   exclusive flock on "<hive>.lock", re-reads the hive, applies its change,
-//   writes "<hive>.tmp.<pid>", syncs it and renames it over the hive. Readers
-//   re-read the hive whenever it changed on disk (size, mtime, ctime or inode),
-//   so a value written by one process is seen by the next read of another.
-//   Between changes a read costs one stat() of the hive file.
+//   exclusive flock on "<hive>.lock", re-reads the hive (unless it is as this
+//   process last read or wrote it), applies its change and replaces the file
+//   atomically (RemplaceFichier). Readers re-read the hive whenever it changed
+//   on disk (size, mtime, ctime or inode), so a value written by one process
+//   is seen by the next read of another, unless a HiveSnapshot holds the
+//   hive. Between changes a read costs one stat() of the hive file.
 // - Reading never creates anything: a hive that does not exist reads as empty,
 //   and ConfigDir() and the hive file are created by the first write.
 // - A damaged or half-written hive never throws on read: every line that can be
@@ -117,6 +118,21 @@ class RegIniFile {
   RootKey root_;
   std::string key_;
   bool lecture_seule_ = false;
+};
+
+// While a HiveSnapshot lives, each hive is taken from disk at most once: the
+// first read under it takes the file as it stands, and every later read sees
+// that same version, plus the writes of this process, whatever other
+// processes write meanwhile. A load reads all its settings under one, so that
+// a count and the values it counts come from the same version of the file,
+// and a large hive is parsed once per load. Snapshots nest (the outermost
+// counts). One thread, as the whole program.
+class HiveSnapshot {
+ public:
+  HiveSnapshot();
+  ~HiveSnapshot();
+  HiveSnapshot(const HiveSnapshot&) = delete;
+  HiveSnapshot& operator=(const HiveSnapshot&) = delete;
 };
 
 // Gathers the writes this process makes to one hive, through any Registry or

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/config_dir.h"
+#include "platform/hooks.h"
 #include "settings/locations.h"
 
 namespace quillmap {
@@ -48,8 +49,12 @@ int CompteLocalisationsStockees(const RegIniFile& r) {
   return k;
 }
 
+// Stored location i, or nullptr when it has no folder (a count larger than
+// the values it counts): "#", the absent mark, is no folder to search.
 std::unique_ptr<TLocation> LocalisationStockee(const RegIniFile& r, int i) {
-  auto L = std::make_unique<TLocation>(r.ReadString(kSectionLocalisations, Numero(kLocalisation, i), kAbsent));
+  std::string chemin = r.ReadString(kSectionLocalisations, Numero(kLocalisation, i), kAbsent);
+  if (chemin == kAbsent) return nullptr;
+  auto L = std::make_unique<TLocation>(chemin);
   L->BaseLocalisation = r.ReadBool(kSectionLocalisations, Numero(kBaseLocalisation, i), false);
   L->ActiveLocalisation = r.ReadBool(kSectionLocalisations, Numero(kActiveLocalisation, i), false);
   L->Couleur = LitCouleur(r, Numero(kCouleur, i));
@@ -91,6 +96,8 @@ TParametres& Parametres() {
 RegIniFile* Registre() { return gRegistre.get(); }
 
 void ChargeParametres() {
+  // Every value from one version of the hive, whoever writes it meanwhile.
+  HiveSnapshot instantane;
   gRegistre = std::make_unique<RegIniFile>(RootKey::CurrentUser, kCleProduit);
   const RegIniFile& r = *gRegistre;
   TParametres& p = Parametres();
@@ -111,17 +118,33 @@ void ChargeParametres() {
 void ChargeLocalisations() {
   TParametres& p = Parametres();
   if (p.LocalisationsChargees) return;
+  // The count and the locations it counts from one version of the hive: read
+  // across another process's write, they would not match.
+  HiveSnapshot instantane;
   RegIniFile r = Magasin();
   int n = r.ReadInteger(kSectionLocalisations, kNombre, -1);
   if (n < 0 || n > kMaxLocalisationsChargees) n = CompteLocalisationsStockees(r);
   // A stored count of 100 leaves the stored location 99 unread: the slot
   // goes to the current directory.
-  int total = n + 1 > kMaxLocalisationsChargees ? kMaxLocalisationsChargees : n + 1;
-  for (int i = 0; i < total; ++i) {
-    p.ListeLocalisations[i] = i == total - 1 ? LocalisationCourante(r) : LocalisationStockee(r, i);
+  int stockees = n + 1 > kMaxLocalisationsChargees ? kMaxLocalisationsChargees - 1 : n;
+  int total = 0;
+  std::string sans_dossier;
+  int nb_sans_dossier = 0;
+  for (int i = 0; i < stockees; ++i) {
+    if (std::unique_ptr<TLocation> L = LocalisationStockee(r, i)) {
+      p.ListeLocalisations[total++] = std::move(L);
+    } else {
+      sans_dossier += (nb_sans_dossier++ ? ", " : "") + std::to_string(i);
+    }
   }
+  p.ListeLocalisations[total++] = LocalisationCourante(r);
   p.NbLocalisations = uint16_t(total);
   p.LocalisationsChargees = true;
+  if (nb_sans_dossier == 1) {
+    Avertissement("Stored location " + sans_dossier + " has no folder; it is left out.");
+  } else if (nb_sans_dossier > 1) {
+    Avertissement("Stored locations " + sans_dossier + " have no folder; they are left out.");
+  }
 }
 
 void SauveParametres() {

@@ -58,6 +58,8 @@ RegIniFile* Registre();
 void ChargeParametres();
 // Does something only the first time after ChargeParametres or
 // ReinitialiseParametres; makes the current directory the last location.
+// Both read the hive once (HiveSnapshot). A stored location without its
+// folder value is left out, with one warning naming every such number.
 void ChargeLocalisations();
 // Writes the whole record in one rewrite of the hive and closes the store.
 // Throws IoError when the hive cannot be written; the store then stays open.

@@ -1,12 +1,14 @@
 // quillmap-cli as a user runs it: the command line, exit codes, and the JSON
 // of real project trees compared with the expected output kept beside them.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -320,6 +322,96 @@ TEST_F(CliTest, RepeatedWarningIsWrittenOnceWithItsCount) {
   const std::string resume = "(the warning \"Maximal locations number is reached ! ...\" came " +
                              std::to_string(kDossiers - 98) + " times in all)\n";
   EXPECT_TRUE(r.err.ends_with(resume)) << r.err;
+}
+
+// An error the load goes on after is counted as a warning is: a uses clause
+// naming more units than the table holds tells so once, with its count.
+TEST(CliHooks, WritesEachErrorOnceAndCountsTheRepeatsAtTheEnd) {
+  std::ostringstream err;
+  {
+    CliHooks hooks(err, false, false);
+    EXPECT_TRUE(hooks.ErreurAvecChoix("Full."));
+    hooks.Avertissement("A.");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(hooks.ErreurAvecChoix("Full."));
+    hooks.Avertissement("Full.");  // a warning of the same text is another message
+  }
+  EXPECT_EQ(err.str(),
+            "Error: Full. (going on)\nWarning: A.\nWarning: Full.\n"
+            "(the error \"Full.\" came 4 times in all)\n");
+}
+
+TEST_F(CliTest, RepeatedErrorIsWrittenOnceWithItsCount) {
+  test::ScopedTempDir projet;
+  std::string uses = "program P;\nuses U0";
+  for (int i = 1; i < 1100; ++i) uses += ", U" + std::to_string(i);
+  projet.Write("P.dpr", uses + ";\nbegin end.\n");
+  Resultat r = Lance({"list", "P.dpr"}, projet.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["units"].size(), 1000u);
+  // The root and 999 units fill the table: the 101 names after them are refused.
+  EXPECT_EQ(r.err,
+            "Error: Insufficient room in units array (going on)\n"
+            "(the error \"Insufficient room in units array\" came 101 times in all)\n");
+}
+
+// File and folder names that are not UTF-8 (Latin-1) or that Windows-1252
+// cannot spell (Cyrillic) are opened by the bytes their folder lists.
+TEST_F(CliTest, LoadsFilesWhoseNamesAreNotUtf8) {
+  test::ScopedTempDir projet;
+  projet.Write("Caf\xE9/P.dpr", "program P;\nuses Caf\xE9, Lib;\nbegin end.\n");
+  projet.Write("Caf\xE9/Caf\xE9.pas", "unit Caf\xE9; interface uses Lib; implementation end.");
+  const std::string biblio = "\xD0\x91\xD0\xB8\xD0\xB1\xD0\xBB\xD0\xB8\xD0\xBE";  // UTF-8, no Windows-1252 form
+  projet.Write(biblio + "/Lib.pas", "unit Lib; interface implementation end.");
+  Resultat r = Lance({"list", "Caf\xE9/P.dpr", "-L", biblio}, projet.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Json j = Json::parse(r.out);
+  std::map<std::string, Json> par_nom;
+  for (const Json& u : j["units"]) par_nom[u["name"]] = u;
+  EXPECT_TRUE(par_nom["Caf\xC3\xA9"]["found"]) << r.out;
+  EXPECT_EQ(par_nom["Caf\xC3\xA9"]["location"], 1);
+  EXPECT_EQ(par_nom["Caf\xC3\xA9"]["interface"], Json::array({"Lib"}));
+  EXPECT_TRUE(par_nom["Lib"]["found"]) << r.out;
+  EXPECT_EQ(par_nom["Lib"]["location"], 0);
+}
+
+// A file or a folder that cannot be read is named with the system's reason:
+// the project's with the error that ends the run, a location's with one
+// warning while the run goes on.
+TEST_F(CliTest, TellsWhyAFileOrFolderCannotBeRead) {
+  test::ScopedTempDir projet;
+  projet.Write("ferme/P.dpr", "program P;\nbegin end.\n");
+  projet.Write("verrou.dpr", "program verrou;\nbegin end.\n");
+  projet.Write("P.dpr", "program P;\nuses Cachee, Autre;\nbegin end.\n");
+  projet.Write("cache/Cachee.pas", "unit Cachee; interface implementation end.");
+  ASSERT_EQ(chmod((projet.path() + "/ferme").c_str(), 0), 0);
+  ASSERT_EQ(chmod((projet.path() + "/verrou.dpr").c_str(), 0), 0);
+  ASSERT_EQ(chmod((projet.path() + "/cache").c_str(), 0), 0);
+  const std::string racine = fs::canonical(projet.path()).string();
+  struct Cas {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cas[] = {
+      {{"list", "ferme/P.dpr"},
+       1,
+       "Warning: Cannot read the folder " + racine + "/ferme: Permission denied\n"
+       "quillmap-cli: ferme/P.dpr: Permission denied\n"},
+      {{"list", "verrou.dpr"}, 1, "quillmap-cli: Cannot open " + racine + "/verrou.dpr: Permission denied\n"},
+      {{"list", "P.dpr", "-L", "cache"}, 0, "Warning: Cannot read the folder " + racine + "/cache: Permission denied\n"},
+  };
+  std::optional<std::string> vu = test::SousPermissions([&] {
+    std::string texte;
+    for (const Cas& c : cas) {
+      Resultat r = Lance(c.args, racine);
+      texte += std::to_string(r.code) + " " + r.err + "--\n";
+    }
+    return texte;
+  });
+  if (!vu) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  std::string attendu;
+  for (const Cas& c : cas) attendu += std::to_string(c.code) + " " + c.err + "--\n";
+  EXPECT_EQ(*vu, attendu);
 }
 
 // What `identify` (ImageMagick) reads of a PNG: its size in pixels and its

@@ -131,11 +131,23 @@ class ExpertLibraryTest : public ::testing::Test {
     Enregistres.clear();
     bibliotheque_ = dlopen(QUILLMAP_EXPERT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(bibliotheque_, nullptr) << dlerror();
+    // LibreOffice's UNO helper, which the library brings in, keeps a block
+    // of its own start-up in a static for as long as it is loaded: the test
+    // process holds it, so that unloading our library does not leave that
+    // block unreachable for the leak checker of the sanitizer build.
+    dlopen("libuno_cppuhelpergcc3.so.3", RTLD_NOW | RTLD_NOLOAD);
     init_ = reinterpret_cast<decltype(&INITEXPERT0016)>(dlsym(bibliotheque_, "INITEXPERT0016"));
     ASSERT_NE(init_, nullptr);
   }
   void TearDown() override {
+    LibereExperts();
     if (bibliotheque_ != nullptr) dlclose(bibliotheque_);
+  }
+  // What an IDE does before it unloads a library: it releases the experts
+  // the library registered. A case that releases one itself forgets it.
+  static void LibereExperts() {
+    for (TIExpert* e : Enregistres) e->Release();
+    Enregistres.clear();
   }
   bool Init() {
     TExpertTerminateProc fin = reinterpret_cast<TExpertTerminateProc>(&Init0);
@@ -205,6 +217,7 @@ TEST_F(ExpertLibraryTest, RegistersTheExpertWithItsValuesAndPutsTheCommandAfterT
   EXPECT_EQ(item->compte.references, 1);
   // The IDE releases the expert: only the item's reference goes with it.
   EXPECT_EQ(e->Release(), 0);
+  Enregistres.clear();
   EXPECT_EQ(item->compte.references, 0);
   EXPECT_TRUE(ide_.erreurs.empty());
 }
@@ -231,6 +244,7 @@ TEST_F(ExpertLibraryTest, WithoutTheViewMenuTheExpertIsRegisteredWithoutACommand
     EXPECT_EQ(ide.menu.gestionnaire.compte.references, 1);
     EXPECT_EQ(ide.menu.affichage.compte.references, 1);
     EXPECT_EQ(Enregistres[0]->Release(), 0);
+    Enregistres.clear();
   }
 }
 
@@ -393,6 +407,7 @@ TEST_F(ExpertLibraryTest, UnloadingTheLibrarySavesTheSettings) {
   };
   const fs::file_time_type avant = dernier();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  LibereExperts();
   dlclose(bibliotheque_);
   bibliotheque_ = nullptr;
   EXPECT_GT(dernier(), avant) << "the settings' store was written in " << config_.path();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,22 @@ class InstallWindowTest : public ::testing::Test {
   std::string Ini() const { return windows_.path() + "/Delphi.INI"; }
   std::string Groupe() const { return applications_ + "/Quillmap"; }
 
-  // Makes the next atomic replacement of fichier by this process fail: its
-  // temporary file cannot be made where a folder stands (root included).
-  void BloqueEcriture(const std::string& fichier) {
-    fs::create_directories(fichier + ".tmp." + std::to_string(::getpid()));
+  // Makes every atomic replacement of fichier fail: its temporary file
+  // cannot be made in its folder. False, and the test skips, when file
+  // permissions cannot be made to bind this thread (a root without the right
+  // to give up its capabilities).
+  bool BloqueEcriture(const std::string& fichier) {
+    if (!permissions_) permissions_.emplace();
+    if (!permissions_->Lient()) return false;
+    const fs::path dossier = fs::path(fichier).parent_path();
+    fs::permissions(dossier, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    bloques_.push_back(dossier);
+    return true;
+  }
+  void TearDown() override {
+    permissions_.reset();
+    for (const fs::path& d : bloques_) fs::permissions(d, fs::perms::owner_write, fs::perm_options::add);
   }
 
   std::vector<test::MessageVu> Erreurs() const {
@@ -104,6 +117,8 @@ class InstallWindowTest : public ::testing::Test {
   test::ScriptedDialogs dialogs_;
   std::unique_ptr<TfRepertoire> repertoire_;
   std::string bin_, applications_;
+  std::optional<test::PermissionsAppliquees> permissions_;
+  std::vector<fs::path> bloques_;
 };
 
 TEST_F(InstallWindowTest, FolderWithoutTheProductOffersOnlyTheGroupAndTheInstallersShortcut) {
@@ -311,8 +326,7 @@ TEST_F(InstallWindowTest, StoreThatCannotBeWrittenIsToldAndItsBoxShowsUncheckedW
   // The hive's lock cannot be taken; the two files cannot be replaced.
   fs::remove(HivePath(RootKey::CurrentUser) + ".lock");
   fs::create_directories(HivePath(RootKey::CurrentUser) + ".lock");
-  BloqueEcriture(Ini());
-  BloqueEcriture(lazarus);
+  if (!BloqueEcriture(Ini()) || !BloqueEcriture(lazarus)) GTEST_SKIP() << "file permissions do not bind here";
   struct Cas {
     QCheckBox* box;
     std::string fichier;  // named by the error
@@ -467,7 +481,7 @@ TEST_F(InstallWindowTest, GroupOrShortcutThatCannotBeMadeShowsUncheckedWithoutAW
   EXPECT_FALSE(fs::exists("/proc/Quillmap"));
 
   CreeGroupe(*f);
-  BloqueEcriture(Groupe() + "/Quillmap.desktop");
+  if (!BloqueEcriture(Groupe() + "/Quillmap.desktop")) GTEST_SKIP() << "file permissions do not bind here";
   f->cbQuillmap->click();
   EXPECT_FALSE(f->cbQuillmap->isChecked());
   EXPECT_FALSE(fs::exists(Groupe() + "/Quillmap.desktop"));

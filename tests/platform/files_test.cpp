@@ -2,15 +2,23 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 
 #include "support/test_support.h"
 
 namespace quillmap {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ScopedCurrentDir;
 using test::ScopedTempDir;
 
@@ -131,6 +139,173 @@ TEST(RemplaceFichier, FollowsLinksAndKeepsPermissions) {
   EXPECT_EQ(s.st_mode & 07777, 0750u);
 
   EXPECT_THROW(RemplaceFichier(dir.path() + "/no/such/folder/x", "x"), IoError);
+}
+
+// The temporary file is created where nothing is: a link planted at the name
+// an earlier version used, or at any name, is never followed, and the file
+// written never becomes a link.
+TEST(RemplaceFichier, NeverWritesThroughAPlantedLink) {
+  ScopedTempDir dir;
+  const std::string victime = dir.Write("victim.txt", "precious");
+  const std::string sortie = dir.path() + "/out.svg";
+  const std::string plante = sortie + ".tmp." + std::to_string(::getpid());
+  ASSERT_EQ(::symlink(victime.c_str(), plante.c_str()), 0);
+
+  RemplaceFichier(sortie, "<svg/>");
+  EXPECT_EQ(test::ReadFile(victime), "precious");
+  struct stat s {};
+  ASSERT_EQ(::lstat(sortie.c_str(), &s), 0);
+  EXPECT_TRUE(S_ISREG(s.st_mode)) << "the output became a link";
+  EXPECT_EQ(test::ReadFile(sortie), "<svg/>");
+  // A new file gets what creating it would give, the process's mask applied.
+  const mode_t masque = ::umask(022);
+  RemplaceFichier(dir.path() + "/new.txt", "x");
+  ::umask(masque);
+  ASSERT_EQ(::stat((dir.path() + "/new.txt").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0644u);
+  // Nothing is left beside the files but the planted link.
+  std::vector<std::string> noms;
+  for (const auto& e : fs::directory_iterator(dir.path())) noms.push_back(e.path().filename().string());
+  std::sort(noms.begin(), noms.end());
+  EXPECT_EQ(noms, (std::vector<std::string>{"new.txt", "out.svg", fs::path(plante).filename().string(), "victim.txt"}));
+}
+
+// A process id that no process has: a child's, once it has ended.
+pid_t PidTermine() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A write clears the temporaries that killed writes left in its folder:
+// only files of our naming, only those that can no longer finish.
+TEST(RemplaceFichier, ClearsStaleTemporariesOfItsOwnNamingOnly) {
+  ScopedTempDir dir;
+  const std::string mort = std::to_string(PidTermine());
+  const std::string vivant = std::to_string(::getppid());
+  const std::string moi = std::to_string(::getpid());
+  constexpr int kMinute = 60, kHeure = 60 * 60;
+  struct Cas {
+    std::string nom;
+    int age;  // seconds since its last change
+    bool retire;
+    const char* type = "file";  // "file", "link" or "folder"
+  };
+  const Cas cas[] = {
+      {"Unit1.pas.tmp." + mort + ".aB3xYz", 2 * kMinute, true},
+      {"HKEY_CURRENT_USER.reg.tmp." + mort + ".000000", 2 * kMinute, true},
+      {"Unit1.pas.tmp." + mort + ".qWeRtY", 10, false},  // its writer may be another machine's
+      {"Unit1.pas.tmp." + vivant + ".aB3xYz", 2 * kMinute, false},
+      {"Unit1.pas.tmp." + vivant + ".zzzzzz", 2 * kHeure, true},
+      {"Unit1.pas.tmp." + moi + ".abcdef", 2 * kMinute, false},
+      {"Unit1.pas.tmp." + mort, 2 * kMinute, true},  // an older version's, beside its file
+      {"notes.tmp." + mort, 2 * kHeure, false},       // no "notes" beside it: the user's
+      {"Unit1.pas.tmp." + mort + ".abcdefg", 2 * kHeure, false},
+      {"Unit1.pas.tmp.x" + mort + ".abcdef", 2 * kHeure, false},
+      {".tmp." + mort + ".abcdef", 2 * kHeure, false},
+      {"Lien.pas.tmp." + mort + ".abcdef", 2 * kHeure, false, "link"},
+      {"Dossier.tmp." + mort + ".abcdef", 2 * kHeure, false, "folder"},
+  };
+  dir.Write("Unit1.pas", "old");
+  const time_t maintenant = ::time(nullptr);
+  for (const Cas& c : cas) {
+    const std::string chemin = dir.path() + "/" + c.nom;
+    if (std::string(c.type) == "link") {
+      ASSERT_EQ(::symlink("Unit1.pas", chemin.c_str()), 0);
+    } else if (std::string(c.type) == "folder") {
+      dir.MakeDir(c.nom);
+    } else {
+      dir.Write(c.nom, "half");
+    }
+    const struct timespec dates[2] = {{maintenant - c.age, 0}, {maintenant - c.age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, chemin.c_str(), dates, AT_SYMLINK_NOFOLLOW), 0) << c.nom;
+  }
+  RemplaceFichier(dir.path() + "/Unit2.pas", "new");
+  for (const Cas& c : cas) {
+    EXPECT_EQ(!fs::exists(fs::symlink_status(dir.path() + "/" + c.nom)), c.retire) << c.nom;
+  }
+  EXPECT_EQ(test::ReadFile(dir.path() + "/Unit1.pas"), "old");
+}
+
+// A name on disk that is not UTF-8 (Latin-1), or that Windows-1252 cannot
+// spell (Cyrillic), is found and then opened by the bytes the folder gave.
+TEST(NomSysteme, OpensNamesThatAreNotUtf8ByTheListedBytes) {
+  ScopedTempDir dir;
+  dir.Write("Caf\xE9.pas", "latin-1");                   // not UTF-8
+  dir.Write("\xD0\x9C\xD0\xB8\xD1\x80.pas", "cyrillic");  // UTF-8, no Windows-1252 form
+  dir.Write("\xF0\xD2\xC9/Unit.pas", "koi8 folder");     // a KOI8-R folder
+  dir.Write("Na\xEFve.pas", "latin-1 twin");                // beside its UTF-8 spelling:
+  dir.Write("Na\xC3\xAFve.pas", "utf-8 twin");             // the UTF-8 file wins
+  ScopedCurrentDir ici(dir.path());
+  struct Cas {
+    std::string nom;  // a model name
+    std::string trouve;
+    const char* contenu;
+  } cas[] = {
+      {"caf\xE9.PAS", "Caf\xE9.pas", "latin-1"},
+      {"???.pas", "???.pas", "cyrillic"},
+      {"\xF0\xD2\xC9/unit.pas", "\xF0\xD2\xC9/Unit.pas", "koi8 folder"},
+      {dir.path() + "/\xF0\xD2\xC9/Unit.pas", dir.path() + "/\xF0\xD2\xC9/Unit.pas", "koi8 folder"},
+      {"Na\xEFve.pas", "Na\xEFve.pas", "utf-8 twin"},
+  };
+  for (const Cas& c : cas) {
+    const std::string trouve = TrouveFichier(c.nom);
+    EXPECT_EQ(trouve, c.trouve) << c.nom;
+    EXPECT_EQ(LitFichier(NomSysteme(ExpandeChemin(trouve))), c.contenu) << c.nom;
+    EXPECT_EQ(LitFichier(NomSysteme(trouve)), c.contenu) << c.nom;
+  }
+  std::vector<std::string> noms = ListeFichiers(".", "PAS");
+  EXPECT_EQ(noms.size(), 4u);
+  for (const std::string& n : noms) EXPECT_TRUE(LitFichier(NomSysteme(dir.path() + "/" + n))) << n;
+}
+
+// What a folder that cannot be read gives, under a snapshot as a load takes
+// it: one warning with the system's reason, and names as written still found
+// in a folder that can be entered but not listed.
+TEST(TrouveFichier, WarnsOncePerFolderThatCannotBeRead) {
+  ScopedTempDir dir;
+  dir.Write("ferme/A.pas", "");
+  dir.Write("entree/B.pas", "");
+  dir.Write("ouvert/C.pas", "");
+  ASSERT_EQ(::chmod((dir.path() + "/ferme").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/entree").c_str(), 0111), 0);
+  const std::string racine = dir.path();
+  std::optional<std::string> vu = test::SousPermissions([&] {
+    test::ScriptedHooks hooks;
+    ScopedCurrentDir ici(racine);
+    std::string texte;
+    {
+      FileSystemSnapshot instantane;
+      for (const char* nom : {"ferme/A.pas", "ferme/a.pas", "FERME/A.pas", "entree/B.pas", "entree/b.pas",
+                              "ouvert/c.pas", "missing/D.pas"}) {
+        texte += std::string(nom) + " -> " + TrouveFichier(nom) + "\n";
+      }
+      texte += "list ferme: " + std::to_string(ListeFichiers("ferme", "PAS").size()) + "\n";
+      texte += "why ferme/A.pas: " + RaisonAbsence("ferme/A.pas") + "\n";
+      texte += "why missing/D.pas: " + RaisonAbsence("missing/D.pas") + "\n";
+    }
+    // The next load hears of it again.
+    FileSystemSnapshot suivant;
+    TrouveFichier("ferme/A.pas");
+    for (const std::string& a : hooks.avertissements) texte += "warning: " + a + "\n";
+    return texte;
+  });
+  if (!vu) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  EXPECT_EQ(*vu,
+            "ferme/A.pas -> \n"
+            "ferme/a.pas -> \n"
+            "FERME/A.pas -> \n"
+            "entree/B.pas -> entree/B.pas\n"
+            "entree/b.pas -> \n"
+            "ouvert/c.pas -> ouvert/C.pas\n"
+            "missing/D.pas -> \n"
+            "list ferme: 0\n"
+            "why ferme/A.pas: Permission denied\n"
+            "why missing/D.pas: \n"
+            "warning: Cannot read the folder " + racine + "/ferme: Permission denied\n"
+            "warning: Cannot read the folder " + racine + "/entree: Permission denied\n"
+            "warning: Cannot read the folder " + racine + "/ferme: Permission denied\n");
 }
 
 TEST(LitFichier, ReadsEveryByteTellsAbsenceAndThrowsOnOtherFailures) {

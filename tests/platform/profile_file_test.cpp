@@ -114,6 +114,41 @@ TEST(ProfileFileTest, WriteThatChangesNothingLeavesTheFile) {
   EXPECT_EQ(avant.st_ino, apres.st_ino);
 }
 
+// Writing a value again leaves the file byte for byte, whatever blanks the
+// value or its line hold.
+TEST(ProfileFileTest, RewritingTheSameValueLeavesTheFileAsItIs) {
+  struct Cas {
+    const char* ligne;   // the entry as the file holds it
+    const char* valeur;  // written twice
+    const char* apres;   // the entry after the first write
+  } cas[] = {
+      {"K=v", " 'v' ", "K= 'v' "},
+      {"K = old", "  two blanks", "K =  two blanks"},
+      {"K=old", "\tx", "K=\tx"},
+      {"K =  old", "new", "K =  new"},
+      {"K=", "   ", "K=   "},
+      {"K=x", "", "K="},
+      {"K= 'v' ", " 'v' ", "K= 'v' "},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.ligne + std::string(" <- ") + c.valeur);
+    ScopedTempDir dir;
+    std::string chemin = dir.Write("a.ini", "[S]\r\n" + std::string(c.ligne) + "\r\n");
+    TIniFile ini(chemin);
+    ini.WriteString("S", "K", c.valeur);
+    const std::string une_fois = ReadFile(chemin);
+    EXPECT_EQ(une_fois, "[S]\r\n" + std::string(c.apres) + "\r\n");
+    struct stat avant {};
+    ASSERT_EQ(stat(chemin.c_str(), &avant), 0);
+    ini.WriteString("S", "K", c.valeur);
+    ini.WriteString("S", "K", c.valeur);
+    EXPECT_EQ(ReadFile(chemin), une_fois);
+    struct stat apres {};
+    ASSERT_EQ(stat(chemin.c_str(), &apres), 0);
+    EXPECT_EQ(avant.st_ino, apres.st_ino) << "the file was rewritten";
+  }
+}
+
 TEST(ProfileFileTest, BareNameLivesInTheWindowsDirectory) {
   ScopedConfigDir cfg;
   {
@@ -134,12 +169,12 @@ TEST(ProfileFileTest, BareNameLivesInTheWindowsDirectory) {
 TEST(ProfileFileTest, FailedWriteNamesTheFileAndKeepsIt) {
   ScopedTempDir dir;
   std::string chemin = dir.Write("a.ini", "[S]\nK=v\n");
-  // The temporary name taken by a folder stops the write, for root too.
-  dir.MakeDir("a.ini.tmp." + std::to_string(getpid()) + "/x");
   std::string pas_un_dossier = dir.Write("plain", "") + "/b.ini";
   for (const std::string& cible : {chemin, pas_un_dossier}) {
     TIniFile ini(cible);
     try {
+      // A file that cannot grow stops the write, for root too.
+      test::ScopedFileSizeLimit limite;
       ini.WriteString("S", "K", "w");
       ADD_FAILURE() << "no IoError for " << cible;
     } catch (const IoError& e) {

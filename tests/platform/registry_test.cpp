@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/hive_format.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -216,16 +218,18 @@ TEST(RegistryTest, FailedWriteThrowsAndKeepsTheHive) {
     bool (*bloque)(const std::string& dir);  // false: cannot be set up here
     void (*debloque)(const std::string& dir);
   };
+  static std::unique_ptr<test::ScopedFileSizeLimit> limite;
   const Blocage blocages[] = {
       {"read-only folder",
        [](const std::string& dir) { return geteuid() != 0 && chmod(dir.c_str(), 0555) == 0; },
        [](const std::string& dir) { chmod(dir.c_str(), 0755); }},
       // Works for root too, whom permissions do not stop.
-      {"temporary name taken",
-       [](const std::string& dir) {
-         return fs::create_directories(dir + "/HKEY_CURRENT_USER.reg.tmp." + std::to_string(getpid()) + "/x");
+      {"file too large",
+       [](const std::string&) {
+         limite = std::make_unique<test::ScopedFileSizeLimit>();
+         return true;
        },
-       [](const std::string& dir) { fs::remove_all(dir + "/HKEY_CURRENT_USER.reg.tmp." + std::to_string(getpid())); }},
+       [](const std::string&) { limite.reset(); }},
   };
   for (const Blocage& b : blocages) {
     SCOPED_TRACE(b.nom);
@@ -239,6 +243,10 @@ TEST(RegistryTest, FailedWriteThrowsAndKeepsTheHive) {
     b.debloque(cfg.path());
     EXPECT_EQ(ReadFile(hive), avant);
     EXPECT_EQ(ini.ReadString("S", "V", "#"), "ancien");
+    // The failed write leaves nothing beside the hive.
+    for (const auto& e : fs::directory_iterator(cfg.path())) {
+      EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+    }
   }
 }
 
@@ -387,6 +395,68 @@ TEST(RegistryTest, UpdateWritesOnceAtCommitOrNotAtAll) {
   std::string file = ReadFile(hive);
   EXPECT_NE(file.find("\"V\"=\"apres\""), std::string::npos);
   EXPECT_NE(file.find("\"W\"=\"apres\""), std::string::npos);
+}
+
+// Under a snapshot every read sees the version of the hive the first read
+// took, plus what this process writes; other processes' writes show after.
+TEST(RegistryTest, SnapshotReadsOneVersionAndItsOwnWrites) {
+  ScopedConfigDir cfg;
+  RegIniFile ini(RootKey::CurrentUser, kCle);
+  ini.WriteString("S", "V", "un");
+  {
+    HiveSnapshot instantane;
+    EXPECT_EQ(ini.ReadString("S", "V", "#"), "un");
+    InAnotherProcess([] {
+      RegIniFile autre(RootKey::CurrentUser, kCle);
+      autre.WriteString("S", "V", "deux");
+      autre.WriteString("S", "W", "deux");
+    });
+    {
+      HiveSnapshot imbrique;
+      EXPECT_EQ(ini.ReadString("S", "V", "#"), "un");
+    }
+    EXPECT_EQ(ini.ReadString("S", "W", "#"), "#");
+    // A write takes the hive as it stands on disk, under the lock, and the
+    // reads after it see what it wrote.
+    ini.WriteString("S", "X", "trois");
+    EXPECT_EQ(ini.ReadString("S", "X", "#"), "trois");
+    EXPECT_EQ(ini.ReadString("S", "W", "#"), "deux");
+  }
+  InAnotherProcess([] { RegIniFile(RootKey::CurrentUser, kCle).WriteString("S", "V", "quatre"); });
+  EXPECT_EQ(ini.ReadString("S", "V", "#"), "quatre");
+}
+
+// Values are found by name whatever their letter case, however many the key
+// holds and whatever was removed or renamed before them; they keep the order
+// and the spelling they were first written with.
+TEST(HiveFormat, ValuesAreFoundByNameAfterEveryChange) {
+  constexpr int kValeurs = 2000;
+  std::string texte = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Test]\n";
+  for (int i = 0; i < kValeurs; ++i) texte += "\"Nom" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+  texte += "\"NOM7\"=\"sept\"\n";  // the same name again: the value changes, the spelling stays
+  hive::Hive h = hive::ParseHive(texte, RootKey::CurrentUser);
+  hive::HiveKey* k = h.Find("software\\TEST");
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->Values().size(), size_t(kValeurs));
+  EXPECT_EQ(k->Find("nom7")->text, "sept");
+  EXPECT_EQ(k->Values()[7].name, "Nom7");
+
+  EXPECT_TRUE(k->Remove("NOM5"));
+  EXPECT_FALSE(k->Remove("Nom5"));
+  EXPECT_TRUE(k->Rename("nom6", "Six"));
+  EXPECT_FALSE(k->Rename("Six", "nom8")) << "another value bears that name";
+  EXPECT_TRUE(k->Rename("SIX", "six"));
+  EXPECT_TRUE(k->Set({"Nom5", hive::ValueKind::Dword, "", 5}));
+  EXPECT_EQ(k->Find("Nom6"), nullptr);
+  EXPECT_EQ(k->Find("SIX")->text, "6");
+  EXPECT_EQ(k->Find("six")->name, "six");
+  for (int i : {0, 4, 8, kValeurs - 1}) EXPECT_EQ(k->Find("NOM" + std::to_string(i))->text, std::to_string(i)) << i;
+  EXPECT_EQ(k->Find("nom5")->dword, 5u);
+  EXPECT_EQ(k->Values().back().name, "Nom5");
+  EXPECT_EQ(k->Values()[5].name, "six");
+
+  hive::Hive relu = hive::ParseHive(hive::SerialiseHive(h, RootKey::CurrentUser), RootKey::CurrentUser);
+  EXPECT_EQ(hive::SerialiseHive(relu, RootKey::CurrentUser), hive::SerialiseHive(h, RootKey::CurrentUser));
 }
 
 TEST(RegistryTest, NamesWithLineBreaksAreRefused) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +144,96 @@ TEST_F(SettingsTest, UntrustedLocationCountIsFoundByProbing) {
     for (int i = 0; i < c.locations - 1; ++i) ExpectStoredLocation(i);
     ExpectCurrentDirectoryLast();
   }
+}
+
+// A count larger than the locations stored, or a hole among them: the
+// locations without a folder are left out, with one warning, and none
+// becomes a folder named after the absent mark.
+TEST_F(SettingsTest, StoredLocationWithoutFolderIsLeftOutWithOneWarning) {
+  struct Cas {
+    const char* nombre;
+    const char* trou;  // a stored path removed, or nullptr
+    std::vector<int> gardees;
+    const char* avertissement;  // nullptr: none
+  };
+  const Cas cas[] = {
+      {"6", nullptr, {0, 1, 2}, "Stored locations 3, 4, 5 have no folder; they are left out."},
+      {"3", "Localisation 1", {0, 2}, "Stored location 1 has no folder; it is left out."},
+      {"4", "Localisation 0", {1, 2}, "Stored locations 0, 3 have no folder; they are left out."},
+      {"3", nullptr, {0, 1, 2}, nullptr},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::string(c.nombre) + (c.trou ? std::string(" without ") + c.trou : ""));
+    ReinitialiseParametres();
+    Store().EraseSection(kLoc);
+    StoreLocations(3);
+    Store().WriteString(kLoc, "Nombre", c.nombre);
+    if (c.trou) Store().DeleteKey(kLoc, c.trou);
+    hooks_.avertissements.clear();
+    Charge();
+    ASSERT_EQ(P().NbLocalisations, c.gardees.size() + 1);
+    for (size_t i = 0; i < c.gardees.size(); ++i) {
+      EXPECT_EQ(Loc(int(i)).Chemin, dir_.path() + "/l" + std::to_string(c.gardees[i]));
+      EXPECT_EQ(Loc(int(i)).Couleur, RGB(uint8_t(c.gardees[i]), 0, 0));
+    }
+    ExpectCurrentDirectoryLast();
+    if (c.avertissement) {
+      EXPECT_EQ(hooks_.avertissements, std::vector<std::string>{c.avertissement});
+    } else {
+      EXPECT_TRUE(hooks_.avertissements.empty());
+    }
+  }
+}
+
+// Another program rewrites the settings again and again, between two
+// versions of the locations, while this one loads them: every load takes
+// its count and its locations from one version.
+TEST_F(SettingsTest, LoadsNeverMixTwoVersionsOfTheHive) {
+  struct Version {
+    const char* prefixe;
+    int nombre;
+  };
+  static constexpr Version kVersions[] = {{"a", 20}, {"b", 8}};
+  const std::string racine = dir_.path();
+  const pid_t ecrivain = fork();
+  ASSERT_GE(ecrivain, 0);
+  if (ecrivain == 0) {
+    for (int tour = 0;; ++tour) {
+      const Version& v = kVersions[tour % 2];
+      RegIniFile r = Store();
+      HiveUpdate lot;
+      r.EraseSection(kLoc);
+      r.WriteInteger(kLoc, "Nombre", v.nombre);
+      for (int i = 0; i < v.nombre; ++i) {
+        const std::string k = std::to_string(i);
+        r.WriteString(kLoc, "Localisation " + k, racine + "/" + v.prefixe + k);
+        r.WriteBool(kLoc, "ActiveLocalisation " + k, true);
+      }
+      lot.Commit();
+    }
+  }
+  // From the writer's first version on.
+  while (!fs::exists(HivePath(RootKey::CurrentUser))) usleep(1000);
+  constexpr int kChargements = 300;
+  int melanges = 0;
+  for (int n = 0; n < kChargements; ++n) {
+    ReinitialiseParametres();
+    Charge();
+    const int stockees = P().NbLocalisations - 1;
+    bool coherent = false;
+    for (const Version& v : kVersions) {
+      if (stockees != v.nombre) continue;
+      coherent = true;
+      for (int i = 0; i < stockees; ++i) {
+        coherent = coherent && Loc(i).Chemin == racine + "/" + v.prefixe + std::to_string(i);
+      }
+    }
+    if (!coherent) ++melanges;
+  }
+  kill(ecrivain, SIGKILL);
+  waitpid(ecrivain, nullptr, 0);
+  EXPECT_EQ(melanges, 0) << "of " << kChargements << " loads";
+  EXPECT_TRUE(hooks_.avertissements.empty()) << hooks_.avertissements.front();
 }
 
 TEST_F(SettingsTest, ProbingHasNoUpperBoundButTheListHas) {

@@ -1,7 +1,13 @@
 #include "support/test_support.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +81,26 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   fs::current_path(previous_, ec);
 }
 
+struct ScopedFileSizeLimit::Sauvegarde {
+  struct rlimit limite {};
+  void (*signal)(int) = SIG_DFL;
+};
+
+ScopedFileSizeLimit::ScopedFileSizeLimit() : avant_(std::make_unique<Sauvegarde>()) {
+  ::getrlimit(RLIMIT_FSIZE, &avant_->limite);
+  // Past the limit the system sends SIGXFSZ, which would end the process;
+  // ignored, the write fails with EFBIG instead.
+  avant_->signal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit petite = avant_->limite;
+  petite.rlim_cur = 4;
+  if (::setrlimit(RLIMIT_FSIZE, &petite) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &avant_->limite);
+  std::signal(SIGXFSZ, avant_->signal);
+}
+
 ScriptedHooks::ScriptedHooks() : previous_(InstallHooks(this)) {}
 ScriptedHooks::~ScriptedHooks() { InstallHooks(previous_); }
 
@@ -106,6 +132,93 @@ std::optional<std::string> DesktopFileValidate(const std::string& path) {
   const int status = pclose(out);
   if (status != 0 && said.empty()) said = "desktop-file-validate failed";
   return said;
+}
+
+namespace {
+
+// Drops, from every set of this process, the capabilities that bypass file
+// permissions. False when some remain.
+bool AbandonneDroitsSurFichiers() {
+  if (::geteuid() != 0) return true;
+  const int caps[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+  for (int cap : caps) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct donnees[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &entete, donnees) != 0) return false;
+  for (int cap : caps) {
+    const unsigned bit = 1u << (cap % 32);
+    donnees[cap / 32].effective &= ~bit;
+    donnees[cap / 32].permitted &= ~bit;
+    donnees[cap / 32].inheritable &= ~bit;
+  }
+  if (::syscall(SYS_capset, &entete, donnees) != 0) return false;
+  for (int cap : caps) {
+    if (::prctl(PR_CAPBSET_READ, cap, 0, 0, 0) == 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PermissionsAppliquees::PermissionsAppliquees() {
+  if (::geteuid() != 0) {
+    lient_ = true;
+    return;
+  }
+  // The raw call changes this thread alone, which is what is wanted here.
+  __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct donnees[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &entete, donnees) != 0) return;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) donnees[cap / 32].effective &= ~(1u << (cap % 32));
+  if (::syscall(SYS_capset, &entete, donnees) != 0) return;
+  rendre_ = true;
+  lient_ = true;
+}
+
+PermissionsAppliquees::~PermissionsAppliquees() {
+  if (!rendre_) return;
+  __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct donnees[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &entete, donnees) != 0) return;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    const unsigned bit = 1u << (cap % 32);
+    donnees[cap / 32].effective |= donnees[cap / 32].permitted & bit;
+  }
+  ::syscall(SYS_capset, &entete, donnees);
+}
+
+std::optional<std::string> SousPermissions(const std::function<std::string()>& body) {
+  int tube[2];
+  if (::pipe(tube) != 0) return "pipe failed";
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(tube[0]);
+    // The first byte says whether permissions bind.
+    const bool lie = AbandonneDroitsSurFichiers();
+    std::string texte = lie ? "1" : "0";
+    if (lie) texte += body();
+    for (size_t fait = 0; fait < texte.size();) {
+      const ssize_t n = ::write(tube[1], texte.data() + fait, texte.size() - fait);
+      if (n <= 0) break;
+      fait += size_t(n);
+    }
+    ::_exit(0);
+  }
+  ::close(tube[1]);
+  std::string texte;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(tube[0], buf, sizeof buf)) > 0;) texte.append(buf, size_t(n));
+  ::close(tube[0]);
+  int etat = 0;
+  ::waitpid(pid, &etat, 0);
+  if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0 || texte.empty()) {
+    return "<the child ended with status " + std::to_string(etat) + " after: " + texte + ">";
+  }
+  if (texte[0] == '0') return std::nullopt;
+  return texte.substr(1);
 }
 
 }  // namespace quillmap::test

@@ -3,6 +3,8 @@
 // folder, and hooks that record what the model says and give scripted answers.
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,21 @@ class ScopedCurrentDir {
   std::string previous_;
 };
 
+// While it lives, no file this process writes can grow past a few bytes:
+// a write beyond fails with "File too large", for root too. The way to make a
+// write fail whoever runs the tests.
+class ScopedFileSizeLimit {
+ public:
+  ScopedFileSizeLimit();
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  struct Sauvegarde;
+  std::unique_ptr<Sauvegarde> avant_;
+};
+
 // Records every message and answers ErreurAvecChoix from a script (OK when the
 // script is empty). Installed for the life of the object.
 class ScriptedHooks : public Hooks {
@@ -94,6 +111,32 @@ std::string ReadFile(const std::string& path);
 // What desktop-file-validate says about the desktop entry at path: empty when
 // the entry passes, nullopt when the program is not installed.
 std::optional<std::string> DesktopFileValidate(const std::string& path);
+
+// Runs body in a child process that file permissions bind even when the
+// tests run as root: the child gives up the capabilities that let root read,
+// write and search any file (the programs it starts lack them too). Returns
+// the text body returned; a child that ends otherwise returns a text saying
+// how. nullopt when permissions cannot be made to bind here (a root without
+// the right to give its capabilities up): the caller then skips.
+std::optional<std::string> SousPermissions(const std::function<std::string()>& body);
+
+// While alive, file permissions bind the calling thread even when the tests
+// run as root (the capabilities that bypass them leave its effective set and
+// come back at the end). For a test that must stay in its process, such as
+// one driving a window; the work it checks must run on this thread.
+class PermissionsAppliquees {
+ public:
+  PermissionsAppliquees();
+  ~PermissionsAppliquees();
+  PermissionsAppliquees(const PermissionsAppliquees&) = delete;
+  PermissionsAppliquees& operator=(const PermissionsAppliquees&) = delete;
+  // False when they cannot be made to bind here: the caller then skips.
+  bool Lient() const { return lient_; }
+
+ private:
+  bool lient_ = false;
+  bool rendre_ = false;
+};
 
 // Text measured without fonts, for tests of the writers: seven units a
 // character; a cell of 18 = ascent 14 + descent 4, em 16.

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpora into OUTDIR/<fuzzer>/, from the example
+project, the test fixtures and fuzz/seeds/: every Pascal file for the lexer
+(once at the start of the file, once across the window's seam), each project
+tree packed for the load, the example settings for the hive, fuzz/seeds/*.ini
+for the profile."""
+
+import hashlib
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+def write(outdir: pathlib.Path, data: bytes) -> None:
+    outdir.mkdir(parents=True, exist_ok=True)
+    (outdir / hashlib.sha1(data).hexdigest()).write_bytes(data)
+
+
+def fdp_string(text: bytes) -> bytes:
+    """A string as FuzzedDataProvider.ConsumeRandomLengthString reads it."""
+    return text.replace(b"\\", b"\\\\") + b"\\ "
+
+
+def pascal_files():
+    for folder in (ROOT / "examples", ROOT / "tests" / "fixtures" / "cli"):
+        for path in sorted(folder.rglob("*")):
+            if path.suffix.lower() in (".pas", ".dpr", ".lpr", ".inc"):
+                yield path
+
+
+def pack(project: pathlib.Path, folder: pathlib.Path, lib: pathlib.Path | None) -> bytes:
+    """A project tree as the load harness reads it: P.dpr, then "%%name"."""
+    data = project.read_bytes()
+    for path in sorted(folder.rglob("*")):
+        if path.is_file() and path != project and path.suffix.lower() in (".pas", ".inc"):
+            data += b"\n%%" + str(path.relative_to(folder)).encode() + b"\n" + path.read_bytes()
+    if lib:
+        for path in sorted(lib.glob("*.pas")):
+            data += b"\n%%lib/" + path.name.encode() + b"\n" + path.read_bytes()
+    return data
+
+
+def main() -> None:
+    out = pathlib.Path(sys.argv[1])
+    for path in pascal_files():
+        text = path.read_bytes()[:4096]
+        write(out / "lexer", b"\x00" + text)
+        write(out / "lexer", b"\x01" + text)
+
+    write(out / "load", pack(ROOT / "examples/demo/Demo.dpr", ROOT / "examples/demo", ROOT / "examples/lib"))
+    for fixture in sorted((ROOT / "tests/fixtures/cli").iterdir()):
+        programs = sorted(fixture.glob("*.dpr"))
+        if programs:
+            write(out / "load", pack(programs[0], fixture, None)[:65536])
+
+    hive = (ROOT / "examples/settings/HKEY_CURRENT_USER.reg").read_bytes()
+    for key, name, value in ((rb"Software\Brannoch\Quillmap\Localisations", b"Localisation 0", b"/home/u/lib"),
+                             (rb"Software\Test", b"", b'a "quoted" \\ value\r\nwith a line break')):
+        tail = b"\x00\x2a\x00\x00\x00"  # the number, then the flag: a string
+        write(out / "hive", fdp_string(key) + fdp_string(name) + fdp_string(value) + hive + tail)
+
+    for path in sorted((ROOT / "fuzz/seeds").glob("*.ini")):
+        for section, key, value in ((b"Transfer", b"Path0", b" 'c:\\tools\\grep.exe' "), (b"New", b"K", b"v")):
+            write(out / "profile", fdp_string(section) + fdp_string(key) + fdp_string(value) +
+                  fdp_string(b"Transfer") + fdp_string(b"Count") + path.read_bytes())
+
+
+if __name__ == "__main__":
+    main()
