@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/config_dir.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 
 namespace quillmap {
@@ -180,6 +181,7 @@ std::string CouleurEnTexte(TColor couleur) {
 void ReinitialiseParametres() {
   gRegistre.reset();
   Parametres() = TParametres();
+  OptionsDirectives() = TOptionsDirectives();
 }
 
 }  // namespace quillmap

@@ -6,6 +6,7 @@
 #include "ui/app_state.h"
 #include "ui/basic_units_window.h"
 #include "ui/diagram_window.h"
+#include "ui/directives_window.h"
 #include "ui/directory_window.h"
 #include "ui/files_list_window.h"
 #include "ui/locations_editor.h"
@@ -42,12 +43,14 @@ void CreeFenetres(const QStringList& fichiers) {
   Cree(fAProposDe, fQuillmap);
   Cree(fUnite, fQuillmap);
   Cree(fAeration, fQuillmap);
+  Cree(fDirectives, fQuillmap);
   Cree(fAccueil);
   Cree(fListeFichiers, fQuillmap);
   Cree(fRepertoire, fQuillmap);
 }
 
 void DetruitFenetresFilles() {
+  Detruit(fDirectives);
   Detruit(fRepertoire);
   Detruit(fListeFichiers);
   Detruit(fAccueil);
