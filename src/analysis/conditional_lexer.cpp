@@ -85,71 +85,72 @@ std::string TrouveFichierInclus(std::string_view nom, const std::string& dossier
 TAnalyseurConditionnel::TAnalyseurConditionnel(const std::string& nomFichier, TContexteDirectives& contexte)
     : contexte_(contexte), symboles_(contexte.Depart()) {
   sources_.push_back(Source{std::make_unique<TAnalyseur>(NomSysteme(nomFichier)), nomFichier});
-  dernier_ = sources_.back().analyseur.get();
+  courant_ = dernier_ = sources_.back().analyseur.get();
 }
 
 TAnalyseurConditionnel::~TAnalyseurConditionnel() = default;
 
-uint8_t TAnalyseurConditionnel::AnalLex() {
-  for (;;) {
-    Source& s = sources_.back();
-    TAnalyseur& a = *s.analyseur;
-    const uint8_t code = a.AnalLex();
-    const uint32_t ligne = s.ligne;
-    switch (code) {
-      case lxFinLigne:
-      case lxChaine:
-        CompteLignes(s, a.LexemeVu());
-        break;
-      case lxCommentaire: {
-        const std::string_view texte = a.LexemeVu();
-        CompteLignes(s, texte);
-        if (s.brut || !EstDirective(texte)) break;
-        // s may not outlive the directive: an include adds a source.
-        if (Directive(texte, ligne)) {
+uint8_t TAnalyseurConditionnel::Suite(uint8_t code) {
+  for (;; code = courant_->AnalLex(), ++lexemes_) {
+    TAnalyseur& a = *courant_;
+    if (code == lxCommentaire) {
+      const std::string_view texte = a.LexemeVu();
+      if (!sources_.back().brut && EstDirective(texte)) {
+        if (Directive(texte, lexemes_)) {
           dernier_ = &a;
           return code;
         }
         continue;
       }
-      case lxFinTexte:
-        if (FinDeFichier()) {
-          dernier_ = &a;
-          return code;
-        }
-        continue;
-      default:
-        s.finCR = false;
-        break;
+    } else if (code == lxFinTexte) {
+      if (FinDeFichier()) {
+        dernier_ = &a;
+        return code;
+      }
+      continue;
     }
-    if (Actif()) {
+    if (actif_) {
       dernier_ = &a;
       return code;
     }
   }
 }
 
-// A carriage return and a line feed together are one line end, even when
-// they lie in two lexemes (a string broken by a carriage return, then the
-// line feed).
-void TAnalyseurConditionnel::CompteLignes(Source& s, std::string_view texte) {
-  if (texte.empty()) return;
-  bool cr = s.finCR;
-  uint32_t lignes = 0;
-  for (char c : texte) {
-    if (c == '\n') {
-      if (!cr) ++lignes;
-      cr = false;
-    } else {
-      cr = c == '\r';
-      if (cr) ++lignes;
+TPlaceLexeme RetrouveLexeme(const std::string& nomFichier, uint32_t lexeme) {
+  TPlaceLexeme place;
+  try {
+    TAnalyseur a(NomSysteme(nomFichier));
+    place.Ligne = 1;
+    bool finCR = false;
+    for (uint32_t n = 1; n <= lexeme; ++n) {
+      const uint8_t code = a.AnalLex();
+      if (n == lexeme) {
+        place.Texte = a.Lexeme();
+        break;
+      }
+      if (code == lxFinTexte) break;
+      if (code != lxFinLigne && code != lxChaine && code != lxCommentaire) {
+        finCR = false;
+        continue;
+      }
+      // A string broken by a carriage return, then the line feed: one end.
+      for (const char c : a.LexemeVu()) {
+        if (c == '\n') {
+          if (!finCR) ++place.Ligne;
+          finCR = false;
+        } else {
+          finCR = c == '\r';
+          if (finCR) ++place.Ligne;
+        }
+      }
     }
+  } catch (const IoError&) {
+    place.Ligne = 0;
   }
-  s.ligne += lignes;
-  s.finCR = cr;
+  return place;
 }
 
-bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t ligne) {
+bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t lexeme) {
   const TDirective d = LitDirective(texte);
   switch (d.Type) {
     case TypeDirective::Ifdef:
@@ -158,27 +159,27 @@ bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t ligne) {
     case TypeDirective::If: {
       // Inside a branch left out, nothing is evaluated: only the nesting counts.
       const bool parent = Actif();
-      const bool vrai = parent && Condition(d, texte, ligne);
-      cadres_.push_back(Cadre{parent, vrai, vrai, ligne, Cite(texte)});
+      const bool vrai = parent && Condition(d, texte, lexeme);
+      cadres_.push_back(Cadre{parent, vrai, vrai, lexeme});
       break;
     }
     case TypeDirective::Elseif:
     case TypeDirective::Else:
       if (cadres_.size() <= sources_.back().base) {
-        Ferme(texte, ligne);
+        Ferme(texte, lexeme);
         break;
       }
       if (Cadre& k = cadres_.back(); !k.parentActif || k.pris) {
         k.actif = false;
       } else {
-        k.actif = d.Type == TypeDirective::Else || Condition(d, texte, ligne);
+        k.actif = d.Type == TypeDirective::Else || Condition(d, texte, lexeme);
         k.pris = k.actif;
       }
       break;
     case TypeDirective::Endif:
     case TypeDirective::Ifend:
       if (cadres_.size() <= sources_.back().base) {
-        Ferme(texte, ligne);
+        Ferme(texte, lexeme);
       } else {
         cadres_.pop_back();
       }
@@ -190,15 +191,16 @@ bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t ligne) {
       if (Actif() && !d.Argument.empty()) symboles_.Indefinit(d.Argument);
       break;
     case TypeDirective::Include:
-      if (Actif()) Inclut(d.Argument, ligne);
+      if (Actif()) Inclut(d.Argument, lexeme);
       break;
     case TypeDirective::Aucune:
       break;
   }
-  return Actif();
+  MajActif();
+  return actif_;
 }
 
-bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view texte, uint32_t ligne) {
+bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view texte, uint32_t lexeme) {
   switch (d.Type) {
     case TypeDirective::Ifdef:
       return !d.Argument.empty() && symboles_.EstDefini(d.Argument);
@@ -211,31 +213,31 @@ bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view tex
   }
   std::string erreur;
   if (std::optional<bool> v = EvalueCondition(d.Argument, symboles_, &erreur)) return *v;
-  Avertit(sources_.back().nom, ligne, "cannot evaluate " + Cite(texte) + " (" + erreur + "); taken as false");
+  Avertit(sources_.back().nom, lexeme, "cannot evaluate " + Cite(texte) + " (" + erreur + "); taken as false");
   return false;
 }
 
 // A directive that closes no conditional of this file: what the file meant
 // cannot be known, so from here on it is read whole.
-void TAnalyseurConditionnel::Ferme(std::string_view texte, uint32_t ligne) {
+void TAnalyseurConditionnel::Ferme(std::string_view texte, uint32_t lexeme) {
   Source& s = sources_.back();
-  Avertit(s.nom, ligne, Cite(texte) + " closes no conditional; the rest of the file is read with every branch");
+  Avertit(s.nom, lexeme, Cite(texte) + " closes no conditional; the rest of the file is read with every branch");
   s.brut = true;
 }
 
-void TAnalyseurConditionnel::Inclut(const std::string& demande, uint32_t ligne) {
+void TAnalyseurConditionnel::Inclut(const std::string& demande, uint32_t lexeme) {
   const std::string incluant = sources_.back().nom;
   std::string nom = demande;
   for (std::size_t p; (p = nom.find('*')) != std::string::npos;) nom.replace(p, 1, NomDeBase(sources_.front().nom));
   const std::string trouve = TrouveFichierInclus(nom, DossierDe(incluant), contexte_.DossiersInclusion());
   if (trouve.empty()) {
-    Avertit(incluant, ligne, "include file '" + demande + "' not found");
+    Avertit(incluant, lexeme, "include file '" + demande + "' not found");
     return;
   }
   const std::string complet = ExpandeChemin(trouve);
   for (const Source& s : sources_) {
     if (s.nom == complet) {
-      Avertit(incluant, ligne, "include file '" + demande + "' includes itself; it is not read again");
+      Avertit(incluant, lexeme, "include file '" + demande + "' includes itself; it is not read again");
       return;
     }
   }
@@ -243,25 +245,33 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint32_t ligne) 
   try {
     analyseur = std::make_unique<TAnalyseur>(NomSysteme(complet));
   } catch (const IoError& e) {
-    Avertit(incluant, ligne, "include file '" + demande + "' cannot be read: " + e.what());
+    Avertit(incluant, lexeme, "include file '" + demande + "' cannot be read: " + e.what());
     return;
   }
-  sources_.push_back(Source{std::move(analyseur), complet, 1, false, cadres_.size()});
+  sources_.back().lexemes = lexemes_;
+  lexemes_ = 0;
+  courant_ = analyseur.get();
+  sources_.push_back(Source{std::move(analyseur), complet, 0, cadres_.size()});
 }
 
 bool TAnalyseurConditionnel::FinDeFichier() {
   Source& s = sources_.back();
   for (std::size_t i = s.base; i < cadres_.size(); ++i) {
-    Avertit(s.nom, cadres_[i].ligne, cadres_[i].directive + " has no {$ENDIF} before the end of the file");
+    const TPlaceLexeme place = RetrouveLexeme(s.nom, cadres_[i].lexeme);
+    contexte_.Avertit(s.nom + "(" + std::to_string(place.Ligne) + "): " + Cite(place.Texte) +
+                      " has no {$ENDIF} before the end of the file");
   }
   cadres_.resize(s.base);
+  MajActif();
   if (sources_.size() == 1) return true;
   sources_.pop_back();
+  courant_ = sources_.back().analyseur.get();
+  lexemes_ = sources_.back().lexemes;
   return false;
 }
 
-void TAnalyseurConditionnel::Avertit(const std::string& nom, uint32_t ligne, const std::string& texte) {
-  contexte_.Avertit(nom + "(" + std::to_string(ligne) + "): " + texte);
+void TAnalyseurConditionnel::Avertit(const std::string& nom, uint32_t lexeme, const std::string& texte) {
+  contexte_.Avertit(nom + "(" + std::to_string(RetrouveLexeme(nom, lexeme).Ligne) + "): " + texte);
 }
 
 }  // namespace quillmap

@@ -92,8 +92,17 @@ class TAnalyseurConditionnel {
 
   // As TAnalyseur::AnalLex, over the text the compiler reads. Throws IoError
   // when the source cannot be read (an include file that cannot be read is
-  // a warning).
-  uint8_t AnalLex();
+  // a warning). Every lexeme but a comment or the end of a file, in a
+  // branch that is read, comes out at once.
+  uint8_t AnalLex() {
+    const uint8_t code = courant_->AnalLex();
+    ++lexemes_;
+    if (actif_ && code != lxCommentaire && code != lxFinTexte) {
+      dernier_ = courant_;
+      return code;
+    }
+    return Suite(code);
+  }
   // The last lexeme's text, as TAnalyseur gives it; valid until the next
   // AnalLex.
   const std::string& Lexeme() const { return dernier_->Lexeme(); }
@@ -105,11 +114,13 @@ class TAnalyseurConditionnel {
  private:
   // One file being read: the source, then each include file inside the one
   // before it.
+  // Places in a file are told by the number of the lexeme (from 1), which
+  // costs the reading one count; the line, and the text of a directive, are
+  // found from it only when a warning needs them (RetrouveLexeme).
   struct Source {
     std::unique_ptr<TAnalyseur> analyseur;
     std::string nom;
-    uint32_t ligne = 1;       // where the next lexeme begins
-    bool finCR = false;       // the last lexeme ended with a carriage return
+    uint32_t lexemes = 0;     // while an include file is read: lexemes_ of this file
     std::size_t base = 0;     // the first of cadres_ that this file opened
     bool brut = false;        // read as TAnalyseur reads it, from an unbalanced directive on
   };
@@ -118,28 +129,44 @@ class TAnalyseurConditionnel {
     bool parentActif;   // the text around it is read
     bool actif;         // the branch where the reading stands is read
     bool pris;          // one of its branches was (or is being) read
-    uint32_t ligne;     // where it opened, for the warnings
-    std::string directive;
+    uint32_t lexeme;    // where it opened, for the warnings
   };
 
+  // AnalLex from a lexeme the fast way does not let out: acts on a
+  // directive, passes what a branch leaves out, leaves an include file.
+  uint8_t Suite(uint8_t code);
   bool Actif() const { return cadres_.empty() || cadres_.back().actif; }
-  static void CompteLignes(Source& s, std::string_view texte);
-  // Acts on a directive met at ligne; true when the reading goes on in a
-  // branch that is read, where the directive itself then comes out.
-  bool Directive(std::string_view texte, uint32_t ligne);
-  bool Condition(const TDirective& d, std::string_view texte, uint32_t ligne);
-  void Ferme(std::string_view texte, uint32_t ligne);
-  void Inclut(const std::string& nom, uint32_t ligne);
+  void MajActif() { actif_ = Actif(); }
+  // Acts on a directive, the lexeme-th of its file; true when the reading
+  // goes on in a branch that is read, where the directive itself then
+  // comes out.
+  bool Directive(std::string_view texte, uint32_t lexeme);
+  bool Condition(const TDirective& d, std::string_view texte, uint32_t lexeme);
+  void Ferme(std::string_view texte, uint32_t lexeme);
+  void Inclut(const std::string& nom, uint32_t lexeme);
   // At the end of the file being read: true at the source's own end;
   // otherwise the include file is left and the reading goes on around it.
   bool FinDeFichier();
-  void Avertit(const std::string& nom, uint32_t ligne, const std::string& texte);
+  void Avertit(const std::string& nom, uint32_t lexeme, const std::string& texte);
 
   TContexteDirectives& contexte_;
   TSymbolesUnite symboles_;
   std::vector<Source> sources_;
   std::vector<Cadre> cadres_;
-  TAnalyseur* dernier_;
+  TAnalyseur* courant_;   // the analyser of the file being read (sources_.back())
+  TAnalyseur* dernier_;   // the one that gave the last lexeme
+  bool actif_ = true;     // Actif(), kept for the fast way
+  uint32_t lexemes_ = 0;  // the lexemes read from the file being read
 };
+
+// Where the lexeme-th lexeme (from 1) of a file is, found by reading the
+// file again: the line (from 1) on which it begins (a carriage return, a
+// line feed, or both together end a line), and its text. Line 0 when the
+// file cannot be read.
+struct TPlaceLexeme {
+  uint32_t Ligne = 0;
+  std::string Texte;
+};
+TPlaceLexeme RetrouveLexeme(const std::string& nomFichier, uint32_t lexeme);
 
 }  // namespace quillmap

@@ -49,8 +49,9 @@ std::string NomInclus(std::string_view s) {
   return std::string(PremierMot(s));
 }
 
+// The scan meets many directives: the names are compared by length first.
 constexpr struct {
-  const char* nom;
+  std::string_view nom;
   TypeDirective type;
 } kDirectives[] = {
     {"DEFINE", TypeDirective::Define}, {"UNDEF", TypeDirective::Undef},   {"IFDEF", TypeDirective::Ifdef},
@@ -340,7 +341,8 @@ class Evaluateur {
     while (jeton_ == Jeton::Autre && texteJeton_ == ".") {
       Avance();
       if (jeton_ != Jeton::Mot) return Erreur(fonction + " needs a name");
-      nom += "." + std::string(texteJeton_);
+      nom += '.';
+      nom += texteJeton_;
       Avance();
     }
     if (parentheses) {
