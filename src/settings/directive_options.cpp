@@ -23,7 +23,8 @@ TOptionsDirectives& OptionsDirectives() {
 void ChargeOptionsDirectives() {
   TOptionsDirectives& o = OptionsDirectives();
   o = TOptionsDirectives{};
-  if (RegIniFile* r = Registre()) {
+  // Most settings have none: one look at the store then.
+  if (RegIniFile* r = Registre(); r && r->SectionExists(kSection)) {
     o.Cible = r->ReadString(kSection, kCible, "");
     o.Definis = DecoupeListe(r->ReadString(kSection, kDefinis, ""));
     o.Indefinis = DecoupeListe(r->ReadString(kSection, kIndefinis, ""));
