@@ -1,10 +1,13 @@
 // Throughput of the lexical analyser over whole files, as the project load
 // uses it: every lexeme to the end of the text.
 //
-//   lexer_bench [--repeat N] FILE...
+//   lexer_bench [--repeat N] [--directives TARGET] FILE...
 //
 // Analyses every file N times (default 5) and reports the best pass:
 //   analyser: <bytes> bytes in <seconds> s: <MB/s> MB/s     (MB = 1e6 bytes)
+// With --directives, the analyser that evaluates the directives, starting
+// from the target's symbols, reads them instead (the line then begins
+// "analyser with directives:").
 
 #include <chrono>
 #include <cstdint>
@@ -12,15 +15,19 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/conditional_lexer.h"
 #include "analysis/lexer.h"
+#include "analysis/targets.h"
 
 namespace {
 
 struct Options {
   int repetitions = 5;
+  std::string cible;  // --directives: the target whose symbols the reading starts from
   std::vector<std::string> fichiers;
 };
 
@@ -30,6 +37,9 @@ bool LitOptions(int argc, char** argv, Options& o) {
     if (a == "--repeat" && i + 1 < argc) {
       o.repetitions = std::atoi(argv[++i]);
       if (o.repetitions < 1) return false;
+    } else if (a == "--directives" && i + 1 < argc) {
+      o.cible = argv[++i];
+      if (quillmap::TrouveCible(o.cible) == nullptr) return false;
     } else {
       o.fichiers.push_back(a);
     }
@@ -37,9 +47,19 @@ bool LitOptions(int argc, char** argv, Options& o) {
   return !o.fichiers.empty();
 }
 
-void AnalyseTout(const std::string& fichier) {
-  quillmap::TAnalyseur analyseur(fichier);
+template <class Analyseur>
+void LitTout(Analyseur& analyseur) {
   while (analyseur.AnalLex() != quillmap::lxFinTexte) {
+  }
+}
+
+void AnalyseTout(const std::string& fichier, quillmap::TContexteDirectives* directives) {
+  if (directives) {
+    quillmap::TAnalyseurConditionnel analyseur(fichier, *directives);
+    LitTout(analyseur);
+  } else {
+    quillmap::TAnalyseur analyseur(fichier);
+    LitTout(analyseur);
   }
 }
 
@@ -48,20 +68,27 @@ void AnalyseTout(const std::string& fichier) {
 int main(int argc, char** argv) {
   Options o;
   if (!LitOptions(argc, argv, o)) {
-    std::fprintf(stderr, "usage: lexer_bench [--repeat N] FILE...\n");
+    std::fprintf(stderr, "usage: lexer_bench [--repeat N] [--directives TARGET] FILE...\n");
     return 2;
   }
   try {
+    std::unique_ptr<quillmap::TContexteDirectives> directives;
+    if (!o.cible.empty()) {
+      quillmap::TSymboles symboles;
+      quillmap::AppliqueCible(*quillmap::TrouveCible(o.cible), symboles);
+      directives = std::make_unique<quillmap::TContexteDirectives>(symboles, std::vector<std::string>{});
+    }
     std::uintmax_t octets = 0;
     for (const std::string& f : o.fichiers) octets += std::filesystem::file_size(f);
     double meilleur = 0;
     for (int r = 0; r < o.repetitions; ++r) {
       const auto debut = std::chrono::steady_clock::now();
-      for (const std::string& f : o.fichiers) AnalyseTout(f);
+      for (const std::string& f : o.fichiers) AnalyseTout(f, directives.get());
       const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - debut;
       if (r == 0 || duree.count() < meilleur) meilleur = duree.count();
     }
-    std::printf("analyser: %llu bytes in %.6f s: %.1f MB/s\n", static_cast<unsigned long long>(octets), meilleur,
+    std::printf("analyser%s: %llu bytes in %.6f s: %.1f MB/s\n", directives ? " with directives" : "",
+                static_cast<unsigned long long>(octets), meilleur,
                 meilleur > 0 ? octets / meilleur / 1e6 : 0.0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lexer_bench: %s\n", e.what());

@@ -279,12 +279,24 @@ class Project:
         goal_ratio = goal("GOAL_LIST_OVER_FLOOR")
         ratios = {b: r["mean"] / floor["mean"] for b, r in lists.items()}
         files = int(read_text(self.path("files")))
-        return [
+        rows = [
             Row("quillmap-cli list", {b: wall(r) for b, r in lists.items()}),
             Row(f"floor: cat of the {files} files", {"now": wall(floor)}),
             Row("list / floor", {b: ratio_text(v) for b, v in ratios.items()},
                 f"<= {goal_ratio:g}x", ratios["now"] <= goal_ratio),
         ]
+        evaluated = results.get("list with directives")
+        if evaluated:
+            goal_directives = goal("GOAL_DIRECTIVES_OVER_OFF")
+            ratio = evaluated["mean"] / lists["now"]["mean"]
+            table = table_summary(self.path("table-directives.json"))
+            rows += [
+                Row("list --target fpc-linux-x64", {"now": wall(evaluated)}),
+                Row("  its table", {"now": f"{table['entries']} entries, {table['missing']} not found"}),
+                Row("directives evaluated / every branch", {"now": ratio_text(ratio)},
+                    f"<= {goal_directives:g}x", ratio <= goal_directives),
+            ]
+        return rows
 
     def system_call_rows(self):
         fs_names = set(os.environ.get("FS_CALLS", "").split(","))
@@ -314,9 +326,14 @@ class Project:
 
     def analyser_rows(self):
         mbs = float(figure_line(self.path("lexer.txt"), r"^analyser: .*: ([0-9.]+) MB/s$"))
+        evaluated = float(figure_line(self.path("lexer.txt"), r"^analyser with directives: .*: ([0-9.]+) MB/s$"))
         goal_mbs = goal("GOAL_ANALYSER_MBS")
+        goal_directives = goal("GOAL_DIRECTIVES_OVER_OFF")
         return [Row("analyser throughput", {"now": f"{mbs:.1f} MB/s"},
-                    f">= {goal_mbs:g} MB/s", mbs >= goal_mbs)]
+                    f">= {goal_mbs:g} MB/s", mbs >= goal_mbs),
+                Row("analyser throughput, directives evaluated", {"now": f"{evaluated:.1f} MB/s"}),
+                Row("analyser: directives evaluated / every branch", {"now": ratio_text(mbs / evaluated)},
+                    f"<= {goal_directives:g}x", mbs / evaluated <= goal_directives)]
 
     def diagram_rows(self):
         path = self.path("diagram.txt")

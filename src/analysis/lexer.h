@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "analysis/bufreader.h"
 
@@ -139,6 +140,11 @@ class TAnalyseur {
   // source; empty before the first call. The reference stays valid, and the
   // text unchanged, until the next AnalLex.
   const std::string& Lexeme() const;
+  // The same text without making a string of it: valid, like Lexeme's,
+  // until the next AnalLex.
+  std::string_view LexemeVu() const {
+    return DebutVue ? std::string_view(reinterpret_cast<const char*>(DebutVue), LongueurVue) : std::string_view(Texte);
+  }
 
   // This AnalLex runs the token automaton of Analyseur_Tokens in the window
   // of its Buffer, and the keyword automaton over each identifier where it

@@ -4,17 +4,20 @@
 #include <cstdlib>
 #include <optional>
 
+#include "settings/directive_options.h"
+
 namespace quillmap {
 
 const char* const kUsage =
-    "Usage: quillmap-cli list FILE [-L DIR]... [-B NAME]... [--config DIR] [--verbose]\n"
-    "       quillmap-cli draw FILE -o OUT [--json] [--width PX] [-L DIR]... [-B NAME]... [--config DIR]\n"
-    "       quillmap-cli doc FILE [-o OUT] [--word95|--word97] [-L DIR]... [-B NAME]... [--config DIR]\n"
-    "       quillmap-cli cycles FILE [--json] [--fail-on interface|any|none] [-L DIR]... [-B NAME]... [--config DIR]\n"
-    "       quillmap-cli path FILE FROM TO [--json] [-L DIR]... [-B NAME]... [--config DIR]\n"
-    "       quillmap-cli users FILE NAME [--transitive] [--json] [-L DIR]... [-B NAME]... [--config DIR]\n"
-    "       quillmap-cli export FILE --format dot|graphml|csv [-o OUT] [-L DIR]... [-B NAME]... [--config DIR]\n"
+    "Usage: quillmap-cli list FILE [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR] [--verbose]\n"
+    "       quillmap-cli draw FILE -o OUT [--json] [--width PX] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
+    "       quillmap-cli doc FILE [-o OUT] [--word95|--word97] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
+    "       quillmap-cli cycles FILE [--json] [--fail-on interface|any|none] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
+    "       quillmap-cli path FILE FROM TO [--json] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
+    "       quillmap-cli users FILE NAME [--transitive] [--json] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
+    "       quillmap-cli export FILE --format dot|graphml|csv [-o OUT] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
     "       quillmap-cli --help | --version\n"
+    "DIRECTIVES: [--target T] [-D NAME]... [-U NAME]... [-I DIR]... | --all-branches\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
     "\n"
@@ -72,6 +75,20 @@ const char* const kUsage =
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
     "\n"
+    "Directives: with any of these, the conditional directives are evaluated\n"
+    "({$IFDEF}, {$IF}, {$DEFINE}...) and include files ({$I name}) are read, as the\n"
+    "compiler does; without them (and without stored ones), every branch is read\n"
+    "and include files are not followed.\n"
+    "      --target T      the symbols the compiler defines itself: delphi-win32,\n"
+    "                      delphi-win64, fpc-linux-x64, fpc-win64\n"
+    "  -D, --define NAME   define a symbol (NAME;NAME... for several; a switch such\n"
+    "                      as R+ for {$IFOPT R+}); may be repeated\n"
+    "  -U, --undefine NAME undefine a symbol, the target's or -D's; may be repeated\n"
+    "  -I, --include DIR   search DIR for include files, after the including file's\n"
+    "                      own folder; may be repeated\n"
+    "      --all-branches  read every branch and no include file, whatever the\n"
+    "                      stored settings say\n"
+    "\n"
     "The settings are read, never written. Exit status: 0 done, 1 error (path: no\n"
     "chain; path, users: a name that is not a unit of the table), 2 wrong usage,\n"
     "3 (cycles) a cycle of the kind --fail-on names.\n";
@@ -80,6 +97,12 @@ namespace {
 
 bool Est(const std::string& a, const char* court, const char* longue) {
   return (court && a == court) || a == longue;
+}
+
+// A compiler's way of writing a value against its option: "-DDEBUG",
+// "-Iinc". The value, or empty.
+std::string Colle(const std::string& a, char lettre) {
+  return a.size() > 2 && a[0] == '-' && a[1] == lettre ? a.substr(2) : std::string();
 }
 
 CliOptions::Format FormatDe(const std::string& sortie) {
@@ -92,6 +115,19 @@ CliOptions::Format FormatDe(const std::string& sortie) {
   if (ext == ".png") return CliOptions::Format::Png;
   if (ext == ".pdf") return CliOptions::Format::Pdf;
   throw UsageError{"draw: cannot tell the format of '" + sortie + "': use .emf, .svg, .png or .pdf"};
+}
+
+void VerifieDirectives(const CliOptions& o) {
+  const bool donnees = !o.cible.empty() || !o.definis.empty() || !o.indefinis.empty() || !o.inclusions.empty();
+  if (o.toutes_branches && donnees) {
+    throw UsageError{"--all-branches excludes --target, -D, -U and -I"};
+  }
+  TOptionsDirectives d;
+  d.Cible = o.cible;
+  d.Definis = o.definis;
+  d.Indefinis = o.indefinis;
+  const std::string erreur = VerifieOptionsDirectives(d);
+  if (!erreur.empty()) throw UsageError{erreur};
 }
 
 }  // namespace
@@ -168,6 +204,10 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
   };
   std::optional<CliOptions::Graphe> format;
   std::vector<std::string> positionnels;
+  auto valeurOuColle = [&](const std::string& option, char lettre) {
+    std::string colle = Colle(option, lettre);
+    return colle.empty() ? valeur(option) : colle;
+  };
   bool options_finies = false;
   while (i < args.size()) {
     std::string a = args[i++];
@@ -181,6 +221,16 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         o.localisations.push_back(valeur(a));
       } else if (Est(a, "-B", "--basic")) {
         o.unites_de_base.push_back(valeur(a));
+      } else if (a == "--target") {
+        o.cible = valeur(a);
+      } else if (Est(a, "-D", "--define") || !Colle(a, 'D').empty()) {
+        for (std::string& nom : DecoupeListe(valeurOuColle(a, 'D'))) o.definis.push_back(std::move(nom));
+      } else if (Est(a, "-U", "--undefine") || !Colle(a, 'U').empty()) {
+        for (std::string& nom : DecoupeListe(valeurOuColle(a, 'U'))) o.indefinis.push_back(std::move(nom));
+      } else if (Est(a, "-I", "--include") || !Colle(a, 'I').empty()) {
+        o.inclusions.push_back(valeurOuColle(a, 'I'));
+      } else if (a == "--all-branches") {
+        o.toutes_branches = true;
       } else if (a == "--config") {
         o.config = valeur(a);
       } else if (Est(a, "-v", "--verbose")) {
@@ -239,6 +289,7 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
   }
   o.fichier = positionnels[0];
   o.unites.assign(positionnels.begin() + 1, positionnels.end());
+  VerifieDirectives(o);
   if (dessin) {
     if (o.sortie.empty()) throw UsageError{"draw: no output file given (-o OUT)"};
     o.format = FormatDe(o.sortie);

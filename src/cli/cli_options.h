@@ -16,6 +16,14 @@ struct CliOptions {
   std::vector<std::string> localisations;  // -L, in the order given
   std::vector<std::string> unites_de_base; // -B, in the order given
   std::string config;                   // --config, empty when absent
+  // Directives: the target compiler (empty: the stored one), the symbols
+  // defined and undefined, the include folders (as typed), in the order
+  // given; --all-branches drops them all, the stored ones too.
+  std::string cible;
+  std::vector<std::string> definis;
+  std::vector<std::string> indefinis;
+  std::vector<std::string> inclusions;
+  bool toutes_branches = false;
   bool verbeux = false;
   // draw
   std::string sortie;  // -o, as typed (draw, doc, export)

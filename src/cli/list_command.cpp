@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "settings/basic_units.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 
@@ -32,6 +33,28 @@ void AjouteOptions(const std::vector<std::string>& localisations, const std::vec
   for (const std::string& nom : unites) {
     if (!UniteDeBaseListee(nom)) AjouteUniteDeBase(nom);
   }
+}
+
+// The stored directive options, with the command line's on top: its target
+// replaces the stored one, its symbols and folders come after the stored
+// ones; --all-branches leaves none. dossiers are already absolute.
+void PrepareDirectives(const CliOptions& o, const std::vector<std::string>& dossiers) {
+  ChargeOptionsDirectives();
+  TOptionsDirectives& d = OptionsDirectives();
+  if (o.toutes_branches) {
+    d = TOptionsDirectives{};
+    return;
+  }
+  if (!o.cible.empty()) d.Cible = o.cible;
+  d.Definis.insert(d.Definis.end(), o.definis.begin(), o.definis.end());
+  d.Indefinis.insert(d.Indefinis.end(), o.indefinis.begin(), o.indefinis.end());
+  for (const std::string& dir : dossiers) {
+    if (TrouveRepertoire(dir).empty()) Avertissement("Include folder " + dir + " is not a folder; it holds no file.");
+    d.Inclusions.push_back(dir);
+  }
+  // The command line's own were checked with it: what is wrong here is stored.
+  const std::string erreur = VerifieOptionsDirectives(d);
+  if (!erreur.empty()) Avertissement("The stored directive options are not all usable: " + erreur + ".");
 }
 
 }  // namespace
@@ -63,9 +86,13 @@ bool ChargementCli::Charge() {
 
   // The settings and the load from one version of the hive.
   HiveSnapshot reglages;
+  std::vector<std::string> inclusions;
+  for (const std::string& i : options_.inclusions) inclusions.push_back(ExpandeChemin(Utf8ToCp1252(i)));
+
   ReinitialiseParametres();
   ChargeParametres();
   Registre()->SetLectureSeule(true);
+  PrepareDirectives(options_, inclusions);
   redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites); });
   return true;
 }

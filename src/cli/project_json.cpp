@@ -5,6 +5,7 @@
 #include "model/file_array.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 
@@ -99,7 +100,13 @@ Json Unites(bool dessin) {
 }  // namespace
 
 Json ProjetEnJson(const std::string& fichier, bool redemarre, const std::optional<TRect>& zone) {
-  Json j{{"file", U(fichier)}, {"restarted", redemarre}, {"locations", Localisations()}};
+  Json j{{"file", U(fichier)}, {"restarted", redemarre}};
+  if (OptionsDirectives().Active()) {
+    Json symboles = Json::array();
+    for (const std::string& s : SymbolesDeDepart(OptionsDirectives()).Noms()) symboles.push_back(U(s));
+    j["defines"] = std::move(symboles);
+  }
+  j["locations"] = Localisations();
   if (zone && Fichiers) {
     j["grid"] = Grille(*zone);
     j["band"] = Json{{"title", UBase ? U(UBase->Nom) : std::string()},

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "analysis/conditional_lexer.h"
 #include "analysis/lexer.h"
 #include "model/file_array.h"
 #include "model/scan_memo.h"
@@ -34,8 +35,8 @@ bool EstMot(uint8_t code) {
 
 // Reads lexemes until one of the codes, or the end of the text; the user
 // interface gets its chance between lexemes.
-template <typename... Codes>
-uint8_t LitJusqua(TAnalyseur& a, Codes... codes) {
+template <class Analyseur, typename... Codes>
+uint8_t LitJusqua(Analyseur& a, Codes... codes) {
   for (;;) {
     ProcessMessages();
     uint8_t c = a.AnalLex();
@@ -229,40 +230,56 @@ void TFile::Charge() {
 void TFile::Scanne() {
   AfficheElement(Nom);
   // Opened by its full path, so that an error names the file wherever it lies.
-  const std::string chemin = NomSysteme(ExpandeChemin(NomComplet));
+  const std::string complet = ExpandeChemin(NomComplet);
+  const std::string chemin = NomSysteme(complet);
   ScanMemo* memo = ScanMemo::Courant();
   if (const TLectureSource* lue = memo ? memo->Trouve(chemin) : nullptr) {
     Rejoue(*lue);
     return;
   }
+  TContexteDirectives* directives = TContexteDirectives::Courant();
   std::unique_ptr<TAnalyseur> a;
+  std::unique_ptr<TAnalyseurConditionnel> conditionnel;
   try {
-    a = std::make_unique<TAnalyseur>(chemin);
+    if (directives) {
+      conditionnel = std::make_unique<TAnalyseurConditionnel>(complet, *directives);
+    } else {
+      a = std::make_unique<TAnalyseur>(chemin);
+    }
   } catch (const std::bad_alloc&) {
     ErreurAvecChoix("Insufficient memory to create an analyser");
     return;
   }
   TLectureSource lecture;
   TLectureSource* trace = memo ? &lecture : nullptr;
-  uint8_t c = LitJusqua(*a, lxUnit, lxUses);
-  if (c == lxUnit) {
-    EstUnite = true;
-    LitJusqua(*a, lxInterface);
-    c = LitJusqua(*a, lxImplementation, lxUses);
-    if (c == lxUses) {
-      AnalyseUses(*a, *ListeInterface, trace);
-      LitJusqua(*a, lxImplementation);
-    }
-    if (LitJusqua(*a, lxUses) == lxUses) AnalyseUses(*a, *ListeImplementation, trace);
-  } else if (c == lxUses) {
-    EstUnite = false;
-    AnalyseUses(*a, *ListeImplementation, trace);
+  if (conditionnel) {
+    LitClauses(*conditionnel, trace);
   } else {
-    EstUnite = false;
+    LitClauses(*a, trace);
   }
   if (memo) {
     lecture.EstUnite = EstUnite;
     memo->Garde(chemin, std::move(lecture));
+  }
+}
+
+template <class Analyseur>
+void TFile::LitClauses(Analyseur& a, TLectureSource* trace) {
+  uint8_t c = LitJusqua(a, lxUnit, lxUses);
+  if (c == lxUnit) {
+    EstUnite = true;
+    LitJusqua(a, lxInterface);
+    c = LitJusqua(a, lxImplementation, lxUses);
+    if (c == lxUses) {
+      AnalyseUsesDe(a, *ListeInterface, trace);
+      LitJusqua(a, lxImplementation);
+    }
+    if (LitJusqua(a, lxUses) == lxUses) AnalyseUsesDe(a, *ListeImplementation, trace);
+  } else if (c == lxUses) {
+    EstUnite = false;
+    AnalyseUsesDe(a, *ListeImplementation, trace);
+  } else {
+    EstUnite = false;
   }
 }
 
@@ -276,7 +293,14 @@ void TFile::Rejoue(const TLectureSource& lue) {
   }
 }
 
-void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste, TLectureSource* trace) {
+void TFile::AnalyseUses(TAnalyseur& a, TFileArray& liste, TLectureSource* trace) { AnalyseUsesDe(a, liste, trace); }
+
+void TFile::AnalyseUses(TAnalyseurConditionnel& a, TFileArray& liste, TLectureSource* trace) {
+  AnalyseUsesDe(a, liste, trace);
+}
+
+template <class Analyseur>
+void TFile::AnalyseUsesDe(Analyseur& a, TFileArray& liste, TLectureSource* trace) {
   uint8_t precedent = lxUses;
   std::string collecte;
   do {

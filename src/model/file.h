@@ -20,6 +20,7 @@
 namespace quillmap {
 
 class TAnalyseur;
+class TAnalyseurConditionnel;
 class TCanvas;
 class TFileArray;
 class TFile;
@@ -85,6 +86,9 @@ class TFile {
   // including its ";" or to the end of the text, appending each unit to liste.
   // trace, when given, receives each entry as it is met.
   void AnalyseUses(TAnalyseur& analyseur, TFileArray& liste, TLectureSource* trace = nullptr);
+  // The same over the text the compiler reads (the load evaluates the
+  // directives).
+  void AnalyseUses(TAnalyseurConditionnel& analyseur, TFileArray& liste, TLectureSource* trace = nullptr);
   // 1 + the highest level among both lists (1 when both are empty).
   void UpdateNiveau();
 
@@ -126,6 +130,11 @@ class TFile {
   // Reads the source's uses clauses, or takes them from the load's scan memo
   // (scan_memo.h) when this load has already read that file.
   void Scanne();
+  // The scan proper, over either analyser.
+  template <class Analyseur>
+  void LitClauses(Analyseur& a, TLectureSource* trace);
+  template <class Analyseur>
+  void AnalyseUsesDe(Analyseur& a, TFileArray& liste, TLectureSource* trace);
   void Rejoue(const TLectureSource& lue);
 };
 

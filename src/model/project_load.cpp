@@ -1,5 +1,8 @@
 #include "model/project_load.h"
 
+#include <memory>
+
+#include "analysis/conditional_lexer.h"
 #include "model/file.h"
 #include "model/file_array.h"
 #include "model/scan_memo.h"
@@ -7,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/registry.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 
 namespace quillmap {
@@ -32,6 +36,30 @@ void PrepareRacine(const NomsDeFichier& n) {
   ExtensionProjet = n.Extension;
 }
 
+// What the load's scans evaluate the directives with, when the options ask
+// for it; none otherwise, and the scans read every branch.
+std::unique_ptr<TContexteDirectives> ContexteDirectives() {
+  const TOptionsDirectives& options = OptionsDirectives();
+  if (!options.Active()) return nullptr;
+  std::vector<std::string> dossiers;
+  for (const std::string& d : options.Inclusions) dossiers.push_back(ExpandeChemin(SeparateursUnix(d)));
+  return std::make_unique<TContexteDirectives>(SymbolesDeDepart(options), std::move(dossiers));
+}
+
+// Every problem the directives met in the whole load, in one warning: a
+// project can meet many, and the window would otherwise stop at each.
+void SignaleDirectives(const TContexteDirectives* directives) {
+  if (!directives || directives->Avertissements().empty()) return;
+  const std::vector<std::string>& liste = directives->Avertissements();
+  if (liste.size() == 1) {
+    Avertissement(liste.front());
+    return;
+  }
+  std::string texte = std::to_string(liste.size()) + " problems with compiler directives:";
+  for (const std::string& a : liste) texte += "\r\n" + a;
+  Avertissement(texte);
+}
+
 }  // namespace
 
 bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation) {
@@ -45,6 +73,7 @@ bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation
   AfficheEtat("Initializing diagram ...");
   PrepareRacine(n);
   if (preparation) preparation();
+  const std::unique_ptr<TContexteDirectives> directives = ContexteDirectives();
   ChargeProjet(n.Base);
   bool redemarre = false;
   if (LocalisationsImplicites) {
@@ -54,6 +83,7 @@ bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation
     ChargeProjet(n.Base);
     redemarre = true;
   }
+  SignaleDirectives(directives.get());
   AfficheEtat("Sorting diagram's branches ...");
   TrieProjet();
   return redemarre;

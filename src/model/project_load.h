@@ -19,8 +19,11 @@ NomsDeFichier DecomposeNom(const std::string& F);
 
 // Loads F and sorts the table. preparation, when given, runs after the
 // current directory was changed and before the first build (the command
-// line adds its locations and basic units there). Returns whether the build
-// restarted for implicit locations. IoError and FatalError go through.
+// line adds its locations and basic units there). When the directive
+// options (settings/directive_options.h) ask for it, every scan of the load
+// evaluates the directives, and what they met is told in one warning
+// before the sort. Returns whether the build restarted for implicit
+// locations. IoError and FatalError go through.
 bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation = {});
 
 }  // namespace quillmap

@@ -4,6 +4,7 @@
 
 #include "platform/config_dir.h"
 #include "platform/hooks.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 
 namespace quillmap {
@@ -203,6 +204,7 @@ std::string CouleurEnTexte(TColor couleur) {
 void ReinitialiseParametres() {
   gRegistre.reset();
   Parametres() = TParametres();
+  OptionsDirectives() = TOptionsDirectives();
 }
 
 }  // namespace quillmap

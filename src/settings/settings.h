@@ -73,7 +73,8 @@ TColor TexteEnCouleur(const std::string& texte);
 std::string CouleurEnTexte(TColor couleur);
 
 // Back to the state of a freshly started program: the store closed, the
-// record emptied (locations freed, nothing written). For tests and for
+// record emptied (locations freed, nothing written), the directive options
+// (directive_options.h) none. For tests and for
 // programs that build several projects from scratch.
 void ReinitialiseParametres();
 

@@ -12,6 +12,7 @@ TfAccueil* fAccueil = nullptr;
 TfAProposDe* fAProposDe = nullptr;
 TfUnite* fUnite = nullptr;
 TfAeration* fAeration = nullptr;
+TfDirectives* fDirectives = nullptr;
 TfListeFichiers* fListeFichiers = nullptr;
 TfRepertoire* fRepertoire = nullptr;
 TfUnitsdebase* fUnitsdebase = nullptr;

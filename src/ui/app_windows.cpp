@@ -7,6 +7,7 @@
 #include "ui/app_state.h"
 #include "ui/basic_units_window.h"
 #include "ui/diagram_window.h"
+#include "ui/directives_window.h"
 #include "ui/directory_window.h"
 #include "ui/files_list_window.h"
 #include "ui/locations_editor.h"
@@ -43,6 +44,7 @@ void CreeFenetres(const QStringList& fichiers) {
   Cree(fAProposDe, fQuillmap);
   Cree(fUnite, fQuillmap);
   Cree(fAeration, fQuillmap);
+  Cree(fDirectives, fQuillmap);
   Cree(fAccueil);
   Cree(fListeFichiers, fQuillmap);
   Cree(fRepertoire, fQuillmap);
@@ -50,6 +52,7 @@ void CreeFenetres(const QStringList& fichiers) {
 
 void DetruitFenetresFilles() {
   Detruit(fBugReport);
+  Detruit(fDirectives);
   Detruit(fRepertoire);
   Detruit(fListeFichiers);
   Detruit(fAccueil);

@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/hooks.h"
 #include "platform/registry.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 #include "ui/about_window.h"
@@ -36,6 +37,7 @@
 #include "ui/basic_units_window.h"
 #include "ui/cycles_window.h"
 #include "ui/diagram_view.h"
+#include "ui/directives_window.h"
 #include "ui/dialog_service.h"
 #include "ui/directory_window.h"
 #include "ui/files_list_window.h"
@@ -206,6 +208,8 @@ void TfQuillmap::CreeMenus() {
   Unitsdebase1 = item(Options1, "&Basic units", nullptr, &TfQuillmap::Unitsdebase1Click);
   Localisations1 = item(Options1, "&Locations", nullptr, &TfQuillmap::Localisations1Click);
   Arationdudiagramme1 = item(Options1, "&Diagram simplification", nullptr, &TfQuillmap::Arationdudiagramme1Click);
+  Compilationconditionnelle1 =
+      item(Options1, "&Conditional compilation...", nullptr, &TfQuillmap::Compilationconditionnelle1Click);
   Afficherlalistedesfichiers1 = Options1->addAction(Q("Display &files list"));
   Afficherlalistedesfichiers1->setCheckable(true);
   RglagePortraitPaysageautomatiquedelimpression1 =
@@ -386,6 +390,8 @@ void TfQuillmap::ChargeDiagramme() {
       throw IoError("Cannot open " + NomFichier.toStdString() + ": no such file");
     }
     const std::string fichier = VersModeleNom(NomFichier);
+    // Read at every load: another window may have changed them.
+    ChargeOptionsDirectives();
     ChargeEtTrie(fichier);
     // The open cycles window lists the new project's cycles, and keeps its
     // choice in red when that cycle is still there.
@@ -618,6 +624,12 @@ void TfQuillmap::Localisations1Click() {
 
 void TfQuillmap::Arationdudiagramme1Click() {
   if (fAeration != nullptr) Dialogs().Execute(*fAeration);
+}
+
+void TfQuillmap::Compilationconditionnelle1Click() {
+  if (fDirectives == nullptr) return;
+  fDirectives->Relit();
+  if (Dialogs().Execute(*fDirectives) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Rpertoiredimagespourladocumentation1Click() {

@@ -71,6 +71,8 @@ class TfQuillmap : public QMainWindow {
   void Unitsdebase1Click();
   void Localisations1Click();
   void Arationdudiagramme1Click();
+  // The directive options' window; the project is loaded again on OK.
+  void Compilationconditionnelle1Click();
   void Rpertoiredimagespourladocumentation1Click();
   void InstallerdansBorlandDelphicommeoutil1Click();
   // Writes the project's documentation book through MSWord (none: nothing).
@@ -125,6 +127,7 @@ class TfQuillmap : public QMainWindow {
   QAction* Unitsdebase1 = nullptr;
   QAction* Localisations1 = nullptr;
   QAction* Arationdudiagramme1 = nullptr;
+  QAction* Compilationconditionnelle1 = nullptr;
   QAction* Afficherlalistedesfichiers1 = nullptr;
   QAction* RglagePortraitPaysageautomatiquedelimpression1 = nullptr;
   QAction* Rpertoiredimagespourladocumentation1 = nullptr;

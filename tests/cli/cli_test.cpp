@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -472,6 +473,178 @@ TEST_F(CliTest, PngHasThePhysicalSizeOfTheEmfAndTellsACutWidth) {
       if (!c.options.empty()) EXPECT_EQ(id.largeur, std::stoi(c.options[1]));
     }
   }
+}
+
+
+TEST_F(CliTest, DirectiveOptionsThatCannotBeUsedAreUsageErrors) {
+  struct Cas {
+    std::vector<std::string> args;
+    const char* message;
+  } cas[] = {
+      {{"list", "a.dpr", "--target", "delphi7"}, "no target 'delphi7'; the targets are delphi-win32, delphi-win64"},
+      {{"list", "a.dpr", "-D", "1X"}, "'1X' is not a symbol name"},
+      {{"list", "a.dpr", "-DOK;no good"}, "'no good' is not a symbol name"},
+      {{"draw", "a.dpr", "-o", "a.svg", "-U", "R+"}, "'R+' is not a symbol name"},
+      {{"list", "a.dpr", "--all-branches", "-I", "inc"}, "--all-branches excludes --target, -D, -U and -I"},
+      {{"doc", "a.dpr", "-D"}, "option '-D' needs a value"},
+      {{"list", "a.dpr", "--target"}, "option '--target' needs a value"},
+  };
+  for (const Cas& c : cas) {
+    Resultat r = Lance(c.args);
+    EXPECT_EQ(r.code, 2) << testing::PrintToString(c.args);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << testing::PrintToString(c.args) << "\n" << r.err;
+  }
+  Resultat aide = Lance({"--help"});
+  for (const char* option : {"--target T", "-D, --define NAME", "-U, --undefine NAME", "-I, --include DIR",
+                             "--all-branches", "fpc-linux-x64"}) {
+    EXPECT_NE(aide.out.find(option), std::string::npos) << option;
+  }
+}
+
+// A project written so that each option changes what the table holds.
+class CliDirectivesTest : public CliTest {
+ protected:
+  void SetUp() override {
+    projet_.Write("P.dpr",
+                  "program P;\n"
+                  "uses\n"
+                  "  {$IFDEF MSWINDOWS} WinUnit, {$ELSE} UnixUnit, {$ENDIF}\n"
+                  "  {$IFDEF DEBUG} DebugUnit, {$ENDIF}\n"
+                  "  {$IF defined(CPU64) and (FPC_FULLVERSION >= 30200)} Unit64, {$IFEND}\n"
+                  "  {$I parts.inc}\n"
+                  "  Last;\n"
+                  "begin end.\n");
+    projet_.Write("inc/Parts.inc", "FromInclude,\n");
+  }
+
+  Resultat Liste(std::vector<std::string> options, const std::string& cwd = {}) {
+    std::vector<std::string> args{"list", "P.dpr"};
+    args.insert(args.end(), options.begin(), options.end());
+    return Lance(args, cwd.empty() ? projet_.path() : cwd);
+  }
+
+  // The units the program uses, in alphabetical order.
+  static std::string Utilisees(const Json& j) {
+    std::set<std::string> noms;
+    for (const Json& u : j["units"]) {
+      if (u["name"] == "P") {
+        for (const Json& n : u["implementation"]) noms.insert(n.get<std::string>());
+      }
+    }
+    std::string texte;
+    for (const std::string& n : noms) texte += (texte.empty() ? "" : " ") + n;
+    return texte;
+  }
+
+  test::ScopedTempDir projet_;
+};
+
+TEST_F(CliDirectivesTest, OptionsEvaluateTheDirectivesAndTheTableSaysWhichSymbolsStarted) {
+  Resultat r = Liste({});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  EXPECT_EQ(Utilisees(j), "DebugUnit Last Unit64 UnixUnit WinUnit");
+  EXPECT_FALSE(j.contains("defines"));
+
+  r = Liste({"--target", "fpc-linux-x64", "-DDEBUG", "-I", "inc"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  j = Json::parse(r.out);
+  EXPECT_EQ(Utilisees(j), "DebugUnit FromInclude Last Unit64 UnixUnit");
+  std::vector<std::string> cles;
+  for (auto it = j.begin(); it != j.end(); ++it) cles.push_back(it.key());
+  EXPECT_EQ(cles, (std::vector<std::string>{"file", "restarted", "defines", "locations", "units"}));
+  const std::vector<std::string> symboles = j["defines"];
+  EXPECT_TRUE(std::is_sorted(symboles.begin(), symboles.end()));
+  for (const char* s : {"DEBUG", "FPC", "LINUX", "UNIX", "CPU64", "FPC_FULLVERSION", "VER3_2"}) {
+    EXPECT_NE(std::find(symboles.begin(), symboles.end(), s), symboles.end()) << s;
+  }
+
+  r = Liste({"--target", "FPC-WIN64", "--undefine", "CPU64", "--define", "debug;Extra"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  j = Json::parse(r.out);
+  EXPECT_EQ(Utilisees(j), "DebugUnit Last WinUnit");
+  const std::vector<std::string> win = j["defines"];
+  EXPECT_EQ(std::count(win.begin(), win.end(), "CPU64"), 0);
+  EXPECT_EQ(std::count(win.begin(), win.end(), "EXTRA"), 1);
+  // The include that is not found is told with its file and line.
+  EXPECT_NE(r.err.find("Warning: " + fs::canonical(projet_.path()).string() +
+                       "/P.dpr(6): include file 'parts.inc' not found"),
+            std::string::npos)
+      << r.err;
+}
+
+// The graph's questions load as list does, with the same options.
+TEST_F(CliDirectivesTest, GraphCommandsReadTheSourcesWithTheSameOptions) {
+  Resultat tout = Lance({"export", "P.dpr", "--format", "csv"}, projet_.path());
+  ASSERT_EQ(tout.code, 0) << tout.err;
+  EXPECT_NE(tout.out.find("P,WinUnit,implementation"), std::string::npos) << tout.out;
+  Resultat linux = Lance({"export", "P.dpr", "--format", "csv", "--target", "fpc-linux-x64", "-I", "inc"},
+                         projet_.path());
+  ASSERT_EQ(linux.code, 0) << linux.err;
+  EXPECT_EQ(linux.out.find("P,WinUnit,"), std::string::npos) << linux.out;
+  EXPECT_NE(linux.out.find("P,FromInclude,implementation"), std::string::npos) << linux.out;
+  Resultat usagers = Lance({"users", "P.dpr", "FromInclude", "-Iinc"}, projet_.path());
+  EXPECT_EQ(usagers.code, 0) << usagers.err;
+  EXPECT_EQ(usagers.out, "P implementation\n");
+}
+
+TEST_F(CliDirectivesTest, IncludeFoldersAreNamedFromWhereTheCommandStarts) {
+  fs::copy(projet_.path(), tmp_.path() + "/project", fs::copy_options::recursive);
+  Resultat r = Lance({"list", "project/P.dpr", "-Iproject/inc", "-I", "nowhere"}, tmp_.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  // No symbol at all: the {$ELSE} branches.
+  EXPECT_EQ(Utilisees(Json::parse(r.out)), "FromInclude Last UnixUnit");
+  EXPECT_NE(r.err.find("Include folder " + fs::canonical(tmp_.path()).string() + "/nowhere is not a folder"),
+            std::string::npos)
+      << r.err;
+}
+
+// The window's stored options serve the command line too; its own options
+// come on top, and --all-branches sets them all aside.
+TEST_F(CliDirectivesTest, StoredOptionsApplyAndTheCommandLineGoesOnTop) {
+  std::string hive = config_.path() + "/HKEY_CURRENT_USER.reg";
+  std::ofstream(hive) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoch\\Quillmap\\Directives]\n"
+                         "\"Cible\"=\"delphi-win64\"\n\"Definis\"=\"DEBUG\"\n\"Inclusions\"=\""
+                      << projet_.path() << "/inc\"\n";
+  const std::string avant = test::ReadFile(hive);
+  Resultat r = Liste({});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Utilisees(Json::parse(r.out)), "DebugUnit FromInclude Last WinUnit");
+  r = Liste({"--target", "fpc-linux-x64", "-U", "DEBUG"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Utilisees(Json::parse(r.out)), "FromInclude Last Unit64 UnixUnit");
+  r = Liste({"--all-branches"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Json j = Json::parse(r.out);
+  EXPECT_EQ(Utilisees(j), "DebugUnit Last Unit64 UnixUnit WinUnit");
+  EXPECT_FALSE(j.contains("defines"));
+  EXPECT_EQ(test::ReadFile(hive), avant);
+}
+
+// The example's programs, read as Free Pascal on Linux reads them: the units
+// in branches for other symbols are not in the table.
+TEST_F(CliTest, ExampleProjectReadAsFreePascalOnLinux) {
+  fs::copy(fs::path(QUILLMAP_SOURCE_DIR) / "examples", tmp_.path() + "/examples", fs::copy_options::recursive);
+  Resultat r = Lance({"list", "examples/demo/Demo.dpr", "-L", "examples/lib", "--target", "fpc-linux-x64"},
+                     tmp_.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::map<std::string, Json> par_nom;
+  Json table = Json::parse(r.out);
+  for (const Json& u : table["units"]) par_nom[u["name"]] = u;
+  EXPECT_EQ(par_nom.count("TraceLog"), 0u) << "only in the {$IFDEF DEBUG} branch";
+  EXPECT_EQ(par_nom.count("ScannerDriver"), 0u) << "only with WITH_SCANNER";
+  EXPECT_EQ(par_nom.count("NullLog"), 1u);
+  r = Lance({"list", "examples/demo/Demo.dpr", "-L", "examples/lib", "--target", "fpc-linux-x64", "-D",
+             "DEBUG;WITH_SCANNER"},
+            tmp_.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  par_nom.clear();
+  table = Json::parse(r.out);
+  for (const Json& u : table["units"]) par_nom[u["name"]] = u;
+  EXPECT_EQ(par_nom.count("TraceLog"), 1u);
+  EXPECT_EQ(par_nom.count("ScannerDriver"), 1u);
+  EXPECT_EQ(par_nom.count("NullLog"), 0u);
 }
 
 }  // namespace
