@@ -7,8 +7,12 @@
 //   range and "found" exactly for units in a location, with their file
 //   there; levels from 1; every dependency a unit of the table;
 // - `draw` of the same project writes its SVG and prints the same table,
-//   with a layout whose frames are well formed.
+//   with a layout whose frames are well formed;
+// - `list` with the conditional directives evaluated (a target, a symbol
+//   and the include folder "inc") ends well too, with a table that holds
+//   together and the start symbols sorted.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -180,6 +184,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Table(dessin) != Table(liste)) Echec("list and draw agree", "list:\n" + out + "\ndraw:\n" + out_dessin);
   VerifieDessin(dessin, out_dessin);
   if (LitTout(svg).rfind("<?xml", 0) != 0) Echec("the SVG is written", svg);
+
+  fs::current_path(depart);
+  std::string out_cond, err_cond;
+  const int code_cond = Lance({"list", projet, "--target", "fpc-linux-x64", "-D", "DEBUG", "-I",
+                               dossier.Chemin() + "/inc", "-B", "SysUtils", "-L", dossier.Chemin() + "/lib"},
+                              out_cond, err_cond);
+  if (code_cond != 0 && HorsDeLArbre(err_cond, dossier.Chemin())) return 0;
+  if (code_cond != 0) {
+    Echec("the load with directives ends well", "exit status " + std::to_string(code_cond) + ", stderr:\n" + err_cond);
+  }
+  const Json cond = Json::parse(out_cond);
+  VerifieTable(cond, out_cond);
+  const std::vector<std::string> symboles = cond["defines"];
+  if (!std::is_sorted(symboles.begin(), symboles.end()) ||
+      std::find(symboles.begin(), symboles.end(), "DEBUG") == symboles.end()) {
+    Echec("the start symbols are sorted and hold -D", out_cond);
+  }
   fs::current_path(depart);
   return 0;
 }

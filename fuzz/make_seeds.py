@@ -23,7 +23,7 @@ def fdp_string(text: bytes) -> bytes:
 
 
 def pascal_files():
-    for folder in (ROOT / "examples", ROOT / "tests" / "fixtures" / "cli"):
+    for folder in (ROOT / "examples", ROOT / "tests" / "fixtures" / "cli", ROOT / "tests" / "fixtures" / "fpc"):
         for path in sorted(folder.rglob("*")):
             if path.suffix.lower() in (".pas", ".dpr", ".lpr", ".inc"):
                 yield path
@@ -49,8 +49,9 @@ def main() -> None:
         write(out / "lexer", b"\x01" + text)
 
     write(out / "load", pack(ROOT / "examples/demo/Demo.dpr", ROOT / "examples/demo", ROOT / "examples/lib"))
-    for fixture in sorted((ROOT / "tests/fixtures/cli").iterdir()):
-        programs = sorted(fixture.glob("*.dpr"))
+    fixtures = list((ROOT / "tests/fixtures/cli").iterdir()) + list((ROOT / "tests/fixtures/fpc/cases").iterdir())
+    for fixture in sorted(fixtures):
+        programs = sorted(fixture.glob("*.dpr")) + sorted(fixture.glob("*.lpr"))
         if programs:
             write(out / "load", pack(programs[0], fixture, None)[:65536])
 

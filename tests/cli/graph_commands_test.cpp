@@ -269,7 +269,8 @@ print("read", len(units), "units and", len(edges), "uses")
   EXPECT_NE(py.out.find("read 5 units and 6 uses"), std::string::npos) << py.out;
 
   // list tells which copy of Util the graph uses, and which it leaves.
-  for (const Json& u : Json::parse(table.out)["units"]) {
+  const Json j = Json::parse(table.out);
+  for (const Json& u : j["units"]) {
     if (u["name"] == "Util") {
       EXPECT_EQ(u["file"], projet_ + "/" + bizarre_ + "/Util.pas");
       EXPECT_EQ(u["shadowed"], Json({projet_ + "/other/Util.pas"}));
