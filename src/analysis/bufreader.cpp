@@ -1,6 +1,7 @@
 #include "analysis/bufreader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,12 +50,23 @@ TFileBufLec::~TFileBufLec() {
 }
 
 // Read-only, so that a source that is write-protected, or held open by the
-// editor, can still be read.
+// editor, can still be read. Only a regular file is a source: a pipe would
+// hold the open (or the read) until someone writes to it, and a device such
+// as /dev/zero never ends, so an in clause naming one would hang the load.
+// The open does not wait for a pipe's writer; the check comes before any read.
 void TFileBufLec::Ouvre() {
   do {
-    FichierSource = ::open(NomFichier.c_str(), O_RDONLY | O_CLOEXEC);
+    FichierSource = ::open(NomFichier.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (FichierSource < 0 && errno == EINTR);
   if (FichierSource < 0) throw IoError(SystemErrorMessage("Cannot open", NomFichier, errno));
+  struct stat etat;
+  if (::fstat(FichierSource, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+    ::close(FichierSource);
+    FichierSource = -1;
+    throw IoError("Cannot open " + NomFichier + ": not a regular file");
+  }
+  const int drapeaux = ::fcntl(FichierSource, F_GETFL);
+  if (drapeaux >= 0) ::fcntl(FichierSource, F_SETFL, drapeaux & ~O_NONBLOCK);
 }
 
 // Both halves empty, the second counted as the one read last, so that the

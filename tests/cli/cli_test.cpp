@@ -415,6 +415,29 @@ TEST_F(CliTest, TellsWhyAFileOrFolderCannotBeRead) {
   EXPECT_EQ(*vu, attendu);
 }
 
+// A pipe or a device named as a source is refused at once: the load would
+// otherwise wait for the pipe's writer, or read /dev/zero for ever. An
+// include file of the kind is left unread with a warning.
+TEST_F(CliTest, APipeOrADeviceIsNoSource) {
+  test::ScopedTempDir projet;
+  ASSERT_EQ(mkfifo((projet.path() + "/Tube.pas").c_str(), 0600), 0);
+  projet.Write("ParTube.dpr", "program ParTube;\nuses Tube in 'Tube.pas';\nbegin end.\n");
+  projet.Write("ParZero.dpr", "program ParZero;\nuses Zero in '/dev/zero';\nbegin end.\n");
+  projet.Write("Inclut.dpr", "program Inclut;\n{$I Tube.pas}\nuses A;\nbegin end.\n");
+  const std::string racine = fs::canonical(projet.path()).string();
+  Resultat r = Lance({"list", "ParTube.dpr"}, racine);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "quillmap-cli: Cannot open " + racine + "/Tube.pas: not a regular file\n");
+  r = Lance({"list", "ParZero.dpr"}, racine);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "quillmap-cli: Cannot open /dev/zero: not a regular file\n");
+  r = Lance({"list", "Inclut.dpr", "-D", "X"}, racine);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("include file 'Tube.pas' cannot be read: Cannot open " + racine + "/Tube.pas: not a regular file"),
+            std::string::npos)
+      << r.err;
+}
+
 // What `identify` (ImageMagick) reads of a PNG: its size in pixels and its
 // resolution in pixels per centimetre.
 struct Identifie {
