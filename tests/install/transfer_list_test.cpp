@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,26 +178,18 @@ TEST(EditeOutilRegistreTest, TwoInstallersAtOnceLoseNothing) {
     reg.WriteString("Path0", "/bin/grep");
   }
   constexpr int kFois = 15;
-  std::vector<pid_t> enfants;
-  for (const char* programme : {"/a/quillmap", "/b/quillmap"}) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+  std::vector<std::function<bool()>> installeurs;
+  for (std::string programme : {"/a/quillmap", "/b/quillmap"}) {
+    installeurs.push_back([programme] {
       bool ok = true;
       for (int i = 0; i < kFois; ++i) {
         ok = EditeOutilRegistre("2.0", programme, true) && ok;
         ok = EditeOutilRegistre("2.0", programme, false) && ok;
       }
-      ok = EditeOutilRegistre("2.0", programme, true) && ok;
-      _exit(ok ? 0 : 1);
-    }
-    enfants.push_back(pid);
+      return EditeOutilRegistre("2.0", programme, true) && ok;
+    });
   }
-  for (pid_t pid : enfants) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  ASSERT_TRUE(test::EnProcessusParalleles(installeurs));
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kCle, false));
   RegistryTransferList liste(reg);

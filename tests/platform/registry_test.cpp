@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,15 +43,10 @@ bool IsValidUtf8(const std::string& s) {
 
 // Runs body in a child process, as another program using the same hive would.
 void InAnotherProcess(void (*body)()) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  ASSERT_TRUE(test::EnProcessusParalleles({[body] {
     body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return true;
+  }}));
 }
 
 void SetConfigDir(const std::string& dir) { setenv("QUILLMAP_CONFIG_DIR", dir.c_str(), 1); }
@@ -110,22 +106,15 @@ TEST(RegistryTest, WriteIsSeenByAnotherObjectAndAnotherProcess) {
 TEST(RegistryTest, ConcurrentWritersLoseNothing) {
   ScopedConfigDir cfg;
   constexpr int kParProcessus = 25;
-  std::vector<pid_t> enfants;
-  for (const char* prefixe : {"A ", "B "}) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+  std::vector<std::function<bool()>> ecrivains;
+  for (std::string prefixe : {"A ", "B "}) {
+    ecrivains.push_back([prefixe] {
       RegIniFile ini(RootKey::CurrentUser, kCle);
       for (int i = 0; i < kParProcessus; ++i) ini.WriteInteger("S", prefixe + std::to_string(i), i);
-      _exit(0);
-    }
-    enfants.push_back(pid);
+      return true;
+    });
   }
-  for (pid_t pid : enfants) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  ASSERT_TRUE(test::EnProcessusParalleles(ecrivains));
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(std::string(kCle) + "\\S", false));
   EXPECT_EQ(reg.GetValueNames().size(), 2u * kParProcessus);

@@ -161,6 +161,26 @@ bool AbandonneDroitsSurFichiers() {
 
 }  // namespace
 
+bool EnProcessusParalleles(const std::vector<std::function<bool()>>& corps) {
+  std::fflush(nullptr);
+  std::vector<pid_t> enfants;
+  bool ok = true;
+  for (const auto& c : corps) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ok = false;
+      break;
+    }
+    if (pid == 0) ::_exit(c() ? 0 : 1);
+    enfants.push_back(pid);
+  }
+  for (pid_t pid : enfants) {
+    int etat = 0;
+    if (::waitpid(pid, &etat, 0) != pid || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0) ok = false;
+  }
+  return ok;
+}
+
 PermissionsAppliquees::PermissionsAppliquees() {
   if (::geteuid() != 0) {
     lient_ = true;

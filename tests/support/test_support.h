@@ -120,6 +120,11 @@ std::optional<std::string> DesktopFileValidate(const std::string& path);
 // the right to give its capabilities up): the caller then skips.
 std::optional<std::string> SousPermissions(const std::function<std::string()>& body);
 
+// Runs each body in a process of its own, all at the same time, as other
+// programs using the same files would. True when every one returned true
+// and ended normally.
+bool EnProcessusParalleles(const std::vector<std::function<bool()>>& corps);
+
 // While alive, file permissions bind the calling thread even when the tests
 // run as root (the capabilities that bypass them leave its effective set and
 // come back at the end). For a test that must stay in its process, such as
