@@ -14,7 +14,8 @@ uses
 procedure Register;
 
 { The library that is loaded: QUILLMAP_EXPERT_LIBRARY, else the installed
-  copies, else the one beside the package (or in the source tree's build). }
+  copies (~/.local, /usr/local, /usr), else the one beside the package (or
+  in the source tree's build). }
 function QuillmapLibraryFileName: string;
 
 implementation
@@ -270,6 +271,10 @@ begin
     Exit;
   Candidates := TStringList.Create;
   try
+    // A user's own install (cmake --install --prefix ~/.local) before the
+    // system's.
+    if GetUserDir <> '' then
+      Candidates.Add(AppendPathDelim(GetUserDir) + '.local/lib/quillmap/' + LibraryName);
     Candidates.Add('/usr/local/lib/quillmap/' + LibraryName);
     Candidates.Add('/usr/lib/quillmap/' + LibraryName);
     Dir := PackageDirectory;
@@ -334,7 +339,7 @@ begin
   if FileName = '' then
   begin
     DebugLn(['Quillmap: ', LibraryName, ' not found (set QUILLMAP_EXPERT_LIBRARY,',
-      ' or install it in /usr/local/lib/quillmap or /usr/lib/quillmap)']);
+      ' or install it in ~/.local/lib/quillmap, /usr/local/lib/quillmap or /usr/lib/quillmap)']);
     Exit;
   end;
   Failure := LoadExpertLibrary(FileName);
