@@ -1,8 +1,13 @@
 // quillmap: the desktop program. The diagram window is the main window; the
 // file named by the first argument is loaded once the window is shown.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 
 #include "model/file_array.h"
@@ -20,12 +25,47 @@
 
 using namespace quillmap;
 
+namespace {
+
+int tube_signaux[2] = {-1, -1};
+
+void SurSignal(int) {
+  const char octet = 1;
+  [[maybe_unused]] const ssize_t n = ::write(tube_signaux[1], &octet, 1);
+}
+
+// A request to end (SIGTERM at logout or from kill, SIGINT, SIGHUP) ends the
+// event loop, so that the program ends as when its window is closed: the
+// settings are saved and the office started for a book goes with it, where
+// the default action would leave a headless office running behind us. The
+// handler only writes to a pipe; the event loop reads it.
+void TermineSurSignal(QApplication& app) {
+  if (::pipe2(tube_signaux, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* lecteur = new QSocketNotifier(tube_signaux[0], QSocketNotifier::Read, &app);
+  QObject::connect(lecteur, &QSocketNotifier::activated, &app, [] {
+    char octets[16];
+    while (::read(tube_signaux[0], octets, sizeof octets) > 0) {
+    }
+    // exit, not quit: quit asks every window to close, and one that will
+    // not (a question to the user nobody is there to answer) would keep us.
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action = {};
+  action.sa_handler = SurSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   AssureDossierExecution();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmap"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMAP_VERSION));
   QApplication::setWindowIcon(QIcon(LogoQuillmap(64)));
+  TermineSurSignal(app);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
