@@ -138,22 +138,31 @@ namespace {
 
 // Drops, from every set of this process, the capabilities that bypass file
 // permissions. False when some remain.
-bool AbandonneDroitsSurFichiers() {
-  if (::geteuid() != 0) return true;
-  const int caps[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
-  for (int cap : caps) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-  ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+// The capabilities that let root read, write and search any file.
+constexpr int kDroitsSurFichiers[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+
+// Has change rewrite, for each of kDroitsSurFichiers, its bit in the
+// calling thread's capability sets. False when the system refuses.
+template <class Changement>
+bool ChangeDroitsSurFichiers(Changement change) {
   __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct donnees[_LINUX_CAPABILITY_U32S_3] = {};
   if (::syscall(SYS_capget, &entete, donnees) != 0) return false;
-  for (int cap : caps) {
-    const unsigned bit = 1u << (cap % 32);
-    donnees[cap / 32].effective &= ~bit;
-    donnees[cap / 32].permitted &= ~bit;
-    donnees[cap / 32].inheritable &= ~bit;
-  }
-  if (::syscall(SYS_capset, &entete, donnees) != 0) return false;
-  for (int cap : caps) {
+  for (int cap : kDroitsSurFichiers) change(donnees[cap / 32], 1u << (cap % 32));
+  return ::syscall(SYS_capset, &entete, donnees) == 0;
+}
+
+bool AbandonneDroitsSurFichiers() {
+  if (::geteuid() != 0) return true;
+  for (int cap : kDroitsSurFichiers) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  const bool fait = ChangeDroitsSurFichiers([](__user_cap_data_struct& d, unsigned bit) {
+    d.effective &= ~bit;
+    d.permitted &= ~bit;
+    d.inheritable &= ~bit;
+  });
+  if (!fait) return false;
+  for (int cap : kDroitsSurFichiers) {
     if (::prctl(PR_CAPBSET_READ, cap, 0, 0, 0) == 1) return false;
   }
   return true;
@@ -186,26 +195,13 @@ PermissionsAppliquees::PermissionsAppliquees() {
     lient_ = true;
     return;
   }
-  // The raw call changes this thread alone, which is what is wanted here.
-  __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct donnees[_LINUX_CAPABILITY_U32S_3] = {};
-  if (::syscall(SYS_capget, &entete, donnees) != 0) return;
-  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) donnees[cap / 32].effective &= ~(1u << (cap % 32));
-  if (::syscall(SYS_capset, &entete, donnees) != 0) return;
-  rendre_ = true;
-  lient_ = true;
+  // The raw call changes this thread alone, which is what is wanted here;
+  // the permitted set keeps them, for the destructor to take back.
+  lient_ = rendre_ = ChangeDroitsSurFichiers([](__user_cap_data_struct& d, unsigned bit) { d.effective &= ~bit; });
 }
 
 PermissionsAppliquees::~PermissionsAppliquees() {
-  if (!rendre_) return;
-  __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct donnees[_LINUX_CAPABILITY_U32S_3] = {};
-  if (::syscall(SYS_capget, &entete, donnees) != 0) return;
-  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-    const unsigned bit = 1u << (cap % 32);
-    donnees[cap / 32].effective |= donnees[cap / 32].permitted & bit;
-  }
-  ::syscall(SYS_capset, &entete, donnees);
+  if (rendre_) ChangeDroitsSurFichiers([](__user_cap_data_struct& d, unsigned bit) { d.effective |= d.permitted & bit; });
 }
 
 std::optional<std::string> SousPermissions(const std::function<std::string()>& body) {
