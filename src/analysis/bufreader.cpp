@@ -54,6 +54,8 @@ TFileBufLec::~TFileBufLec() {
 // hold the open (or the read) until someone writes to it, and a device such
 // as /dev/zero never ends, so an in clause naming one would hang the load.
 // The open does not wait for a pipe's writer; the check comes before any read.
+// O_NONBLOCK stays set: it changes nothing for a regular file, whose reads
+// never wait, and clearing it would cost every source two more calls.
 void TFileBufLec::Ouvre() {
   do {
     FichierSource = ::open(NomFichier.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -65,8 +67,6 @@ void TFileBufLec::Ouvre() {
     FichierSource = -1;
     throw IoError("Cannot open " + NomFichier + ": not a regular file");
   }
-  const int drapeaux = ::fcntl(FichierSource, F_GETFL);
-  if (drapeaux >= 0) ::fcntl(FichierSource, F_SETFL, drapeaux & ~O_NONBLOCK);
 }
 
 // Both halves empty, the second counted as the one read last, so that the
