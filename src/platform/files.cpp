@@ -321,29 +321,61 @@ std::optional<std::string> Cherche(const std::string& dossier, const std::string
   return ChercheDans(l, erreur, dir_os, dossier, composant, repertoire);
 }
 
-// When the folder part exists as written (the common case: a location's
-// folder), only the last name needs the case-insensitive search; the walk
-// folder by folder would pick the exact spelling at every level anyway.
-// False when the folder is not there as written.
-bool TrouveDansDossierExact(std::string_view nom, bool repertoire, std::string& resultat) {
-  std::string s = SeparateursUnix(nom);
-  size_t slash = s.rfind('/');
-  std::string dossier = slash == std::string::npos ? std::string() : s.substr(0, slash == 0 ? 1 : slash);
-  std::string dernier = slash == std::string::npos ? s : s.substr(slash + 1);
-  if (dernier.empty() || dernier == "." || dernier == "..") return false;
-  const std::string dir_os = NomSysteme(dossier.empty() ? std::string(".") : dossier);
+// The folder in which a file name's last name is looked for, as the search
+// reaches it: the folder part as written when it is there (the common case:
+// a location's folder), else found folder by folder without regard to case.
+// Nothing in it depends on the last name, so a search that tries many names
+// in one folder resolves it once.
+struct DossierCherche {
+  bool existe = false;               // false: no such folder, nothing is found there
+  std::string dossier;               // model path the names found are joined to ("" for the current directory)
+  std::string dir_os;                // its system name
+  const Listing* listing = nullptr;  // nullptr when it cannot be listed (erreur says why)
   int erreur = 0;
-  const Listing* l = Cache().Listage(dir_os, &erreur);
-  if (!l && SimpleAbsence(erreur)) return false;
-  std::optional<std::string> e = ChercheDans(l, erreur, dir_os, dossier, dernier, repertoire);
-  resultat = e ? Joint(dossier, *e) : std::string();
-  return true;
+};
+
+// s: a name with "/" separators; slash: the "/" before its last name, npos
+// when it has no folder part.
+DossierCherche ResousDossier(const std::string& s, size_t slash) {
+  DossierCherche d;
+  d.dossier = slash == std::string::npos ? std::string() : s.substr(0, slash == 0 ? 1 : slash);
+  d.dir_os = NomSysteme(d.dossier.empty() ? std::string(".") : d.dossier);
+  d.listing = Cache().Listage(d.dir_os, &d.erreur);
+  if (d.listing || !SimpleAbsence(d.erreur)) {
+    d.existe = true;
+    return d;
+  }
+  // The walk picks the exact spelling at every level where there is one.
+  std::string chemin = EstAbsolu(s) ? "/" : "";
+  if (slash != std::string::npos) {
+    for (const std::string& p : Composants(std::string_view(s).substr(0, slash))) {
+      if (p == "." || p == "..") {
+        chemin = Joint(chemin, p);
+        continue;
+      }
+      std::optional<std::string> e = Cherche(chemin, p, true);
+      if (!e) return DossierCherche{};
+      chemin = Joint(chemin, *e);
+    }
+  }
+  d.dossier = std::move(chemin);
+  d.dir_os = NomSysteme(d.dossier.empty() ? std::string(".") : d.dossier);
+  d.listing = Cache().Listage(d.dir_os, &d.erreur);
+  d.existe = true;
+  return d;
 }
 
-std::string Trouve(std::string_view nom, bool repertoire) {
-  if (nom.empty()) return {};
-  std::string rapide;
-  if (TrouveDansDossierExact(nom, repertoire, rapide)) return rapide;
+// The name dernier (no folder part) in the folder d: its whole name as found,
+// empty when it is not there.
+std::string ChercheDansDossier(const DossierCherche& d, const std::string& dernier, bool repertoire) {
+  if (!d.existe) return {};
+  std::optional<std::string> e = ChercheDans(d.listing, d.erreur, d.dir_os, d.dossier, dernier, repertoire);
+  return e ? Joint(d.dossier, *e) : std::string();
+}
+
+// A last name that is not one ("", ".", ".."): the walk of every name, as
+// a folder of its own.
+std::string TrouveParComposants(std::string_view nom, bool repertoire) {
   std::vector<std::string> parts = Composants(nom);
   std::string chemin = EstAbsolu(nom) ? "/" : "";
   if (parts.empty()) return repertoire ? chemin : std::string();
@@ -360,6 +392,17 @@ std::string Trouve(std::string_view nom, bool repertoire) {
     chemin = Joint(chemin, *e);
   }
   return chemin;
+}
+
+bool NomSimple(std::string_view n) { return !n.empty() && n != "." && n != ".."; }
+
+std::string Trouve(std::string_view nom, bool repertoire) {
+  if (nom.empty()) return {};
+  const std::string s = SeparateursUnix(nom);
+  const size_t slash = s.rfind('/');
+  const std::string dernier = slash == std::string::npos ? s : s.substr(slash + 1);
+  if (!NomSimple(dernier)) return TrouveParComposants(nom, repertoire);
+  return ChercheDansDossier(ResousDossier(s, slash), dernier, repertoire);
 }
 
 // NomSysteme when some listed names were foreign: each name of the path is
