@@ -1,6 +1,8 @@
 #include "model/file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -44,31 +46,64 @@ uint8_t LitJusqua(Analyseur& a, Codes... codes) {
   }
 }
 
-// A location's folder text may hold several folders separated by ";": each
-// of them in turn, until trouve says the search is over.
-template <typename Suite>
-void CherchePartout(const TLocation& loc, const std::string& fichier, Suite trouve) {
-  size_t debut = 0;
-  const std::string& chemins = loc.Chemin;
-  while (debut <= chemins.size()) {
-    size_t fin = chemins.find(';', debut);
-    if (fin == std::string::npos) fin = chemins.size();
-    std::string dir = chemins.substr(debut, fin - debut);
-    if (!dir.empty()) {
-      std::string nom = TrouveFichier(dir.back() == '/' ? dir + fichier : dir + "/" + fichier);
-      if (!nom.empty() && trouve(std::move(nom))) return;
-    }
-    debut = fin + 1;
+// Where the resolution looks for a unit's file: the current directory
+// first, then the locations from the last to the first, each folder of a
+// location's text in turn (";" separates several). Made again when the list
+// of locations changed (an implicit location added by the load, the user's
+// edits); the index of the folders' names it searches lasts for the load.
+class RechercheLocalisations {
+ public:
+  RechercheDossiers& Recherche() {
+    const TParametres& params = Parametres();
+    if (!recherche_ || !Inchangee(params)) Refait(params);
+    return *recherche_;
   }
-}
+  int Localisation(size_t dossier) const { return localisations_[dossier]; }
 
-std::string CherchePar(const TLocation& loc, const std::string& fichier) {
-  std::string premier;
-  CherchePartout(loc, fichier, [&](std::string nom) {
-    premier = std::move(nom);
+ private:
+  bool Inchangee(const TParametres& params) const {
+    if (empreinte_.size() != params.NbLocalisations) return false;
+    for (size_t i = 0; i < empreinte_.size(); ++i) {
+      if (empreinte_[i] != params.ListeLocalisations[i]->Numero) return false;
+    }
     return true;
-  });
-  return premier;
+  }
+
+  void Refait(const TParametres& params) {
+    empreinte_.clear();
+    localisations_.clear();
+    std::vector<std::string> dossiers;
+    const int n = params.NbLocalisations;
+    for (int i = 0; i < n; ++i) empreinte_.push_back(params.ListeLocalisations[i]->Numero);
+    if (n > 0) {
+      dossiers.emplace_back();
+      localisations_.push_back(n - 1);
+    }
+    for (int i = n - 2; i >= 0; --i) {
+      const std::string& chemins = Loc(i).Chemin;
+      for (size_t debut = 0; debut <= chemins.size();) {
+        size_t fin = chemins.find(';', debut);
+        if (fin == std::string::npos) fin = chemins.size();
+        std::string dir = chemins.substr(debut, fin - debut);
+        if (!dir.empty()) {
+          if (dir.back() != '/') dir += '/';
+          dossiers.push_back(std::move(dir));
+          localisations_.push_back(i);
+        }
+        debut = fin + 1;
+      }
+    }
+    recherche_ = std::make_unique<RechercheDossiers>(std::move(dossiers));
+  }
+
+  std::vector<uint64_t> empreinte_;
+  std::unique_ptr<RechercheDossiers> recherche_;
+  std::vector<int> localisations_;
+};
+
+RechercheLocalisations& Recherche() {
+  static RechercheLocalisations recherche;
+  return recherche;
 }
 
 }  // namespace
@@ -156,14 +191,10 @@ void TFile::Resous(const std::string& P) {
     NomComplet.clear();
     // Every location first tries the name in the current directory, so a
     // file there is always found by the first location tried, the last one.
-    std::string ici = TrouveFichier(fichier);
-    if (!ici.empty() && params.NbLocalisations > 0) {
-      NomComplet = ici;
-      Localisation = params.NbLocalisations - 1;
-    }
-    for (int i = params.NbLocalisations - 2; Localisation == -1 && i >= 0; --i) {
-      NomComplet = CherchePar(Loc(i), fichier);
-      if (!NomComplet.empty()) Localisation = i;
+    RechercheLocalisations& recherche = Recherche();
+    if (auto trouve = recherche.Recherche().Premier(fichier)) {
+      NomComplet = std::move(trouve->nom);
+      Localisation = recherche.Localisation(trouve->dossier);
     }
   }
 
@@ -199,14 +230,9 @@ std::vector<std::string> TFile::FichiersMasques() const {
       NomComplet.empty() ? Nom + ".PAS" : slash == std::string::npos ? NomComplet : NomComplet.substr(slash + 1);
   // The search of Resous, in its order, without stopping at the first file.
   std::vector<std::pair<std::string, int>> trouves;
-  if (std::string ici = TrouveFichier(fichier); !ici.empty()) {
-    trouves.emplace_back(ExpandeChemin(ici), params.NbLocalisations - 1);
-  }
-  for (int i = params.NbLocalisations - 2; i >= 0; --i) {
-    CherchePartout(Loc(i), fichier, [&](std::string nom) {
-      trouves.emplace_back(ExpandeChemin(nom), i);
-      return false;
-    });
+  RechercheLocalisations& recherche = Recherche();
+  for (RechercheDossiers::FichierTrouve& t : recherche.Recherche().Tous(fichier)) {
+    trouves.emplace_back(ExpandeChemin(t.nom), recherche.Localisation(t.dossier));
   }
   // What won: the file in use, else the first the search met (in an
   // inactive or basic location, where it made the unit not found or basic).

@@ -182,7 +182,7 @@ class CacheRepertoires {
         it->second.listing.mtime.tv_nsec == st.st_mtim.tv_nsec) {
       return &it->second.listing;
     }
-    if (cache_.size() > 4096) cache_.clear();
+    if (cache_.size() > 4096) Vide();
     Resultat r;
     r.listing.dev = st.st_dev;
     r.listing.ino = st.st_ino;
@@ -199,7 +199,7 @@ class CacheRepertoires {
   // before it; inside it, a folder that cannot be listed stays so.
   void Ouvre() {
     if (instantanes_++ == 0) {
-      cache_.clear();
+      Vide();
       cwd_.reset();
       signales_.clear();
     }
@@ -207,7 +207,7 @@ class CacheRepertoires {
   void Ferme() {
     if (--instantanes_ == 0) {
       // Listings taken without a stat carry no date to check later.
-      cache_.clear();
+      Vide();
       cwd_.reset();
     }
   }
@@ -220,8 +220,13 @@ class CacheRepertoires {
   // Relative folder names now mean other folders.
   void RepertoireChange() {
     cwd_.reset();
-    if (instantanes_ > 0) cache_.clear();
+    if (instantanes_ > 0) Vide();
   }
+
+  bool EnInstantane() const { return instantanes_ > 0; }
+  // Changes whenever the listings handed out so far are dropped: what was
+  // computed from them (the index of names) must be computed again.
+  uint64_t Epoque() const { return epoque_; }
 
   // A folder that exists but cannot be read hides the units in it: the user
   // hears of it once per folder in a snapshot (a load), with the system's
@@ -246,7 +251,13 @@ class CacheRepertoires {
     return r;
   }
 
+  void Vide() {
+    cache_.clear();
+    ++epoque_;
+  }
+
   std::unordered_map<std::string, Resultat> cache_;
+  uint64_t epoque_ = 1;
   int instantanes_ = 0;
   std::optional<std::string> cwd_;
   std::set<std::string> signales_;
@@ -405,6 +416,83 @@ std::string Trouve(std::string_view nom, bool repertoire) {
   return ChercheDansDossier(ResousDossier(s, slash), dernier, repertoire);
 }
 
+// The names of the folders that searches through many folders have reached
+// (RechercheDossiers), for the snapshot whose listings they come from: each
+// upper-cased name leads to the folders that hold a file of that name. A
+// folder is known by its text, as the searches give it; it is resolved and
+// read into the index once, when a search first reaches it, so that its
+// warnings come when they would have come without the index.
+class IndexNoms {
+ public:
+  struct Dossier {
+    std::string texte;  // ends with "/" unless it is the current directory's ""
+    bool lu = false;
+    DossierCherche lieu;
+  };
+
+  // Forgets everything when the listings it was made from were dropped.
+  void Synchronise() {
+    if (epoque_ == Cache().Epoque()) return;
+    epoque_ = Cache().Epoque();
+    ids_.clear();
+    dossiers_.clear();
+    noms_.clear();
+  }
+  uint64_t Epoque() const { return epoque_; }
+  size_t Taille() const { return dossiers_.size(); }
+
+  uint32_t Id(const std::string& texte) {
+    auto [it, nouveau] = ids_.try_emplace(texte, uint32_t(dossiers_.size()));
+    if (nouveau) dossiers_.push_back(Dossier{texte, false, {}});
+    return it->second;
+  }
+  const Dossier& operator[](uint32_t id) const { return dossiers_[id]; }
+
+  void Lit(uint32_t id) {
+    Dossier& d = dossiers_[id];
+    if (d.lu) return;
+    const std::string s = SeparateursUnix(d.texte);
+    d.lieu = ResousDossier(s, s.empty() ? std::string::npos : s.size() - 1);
+    d.lu = true;
+    if (!d.lieu.listing) return;
+    for (const Entree& e : d.lieu.listing->entrees) {
+      if (e.sorte != Sorte::Fichier) continue;
+      std::vector<uint32_t>& v = noms_[e.majuscules];
+      if (v.empty() || v.back() != id) v.push_back(id);
+    }
+  }
+
+  // The folders holding a file whose upper-cased name is maj, or nullptr.
+  const std::vector<uint32_t>* Noms(const std::string& maj) const {
+    auto it = noms_.find(maj);
+    return it == noms_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  uint64_t epoque_ = 0;
+  std::unordered_map<std::string, uint32_t> ids_;
+  std::vector<Dossier> dossiers_;
+  std::unordered_map<std::string, std::vector<uint32_t>> noms_;
+};
+
+IndexNoms& Index() {
+  static IndexNoms index;
+  index.Synchronise();
+  return index;
+}
+
+// A folder that exists but cannot be listed: each name is tried there as
+// written, at every search that reaches it.
+bool SansListe(const IndexNoms::Dossier& d) {
+  return d.lieu.existe && !d.lieu.listing && !SimpleAbsence(d.lieu.erreur);
+}
+
+// What a search through folders can take from the index: a plain name, and
+// the folders' listings of a snapshot.
+bool Indexable(std::string_view nom) {
+  return Cache().EnInstantane() && NomSimple(nom) && nom.find_first_of("/\\") == std::string_view::npos;
+}
+
 // NomSysteme when some listed names were foreign: each name of the path is
 // looked up by the folder it is in, from the root or the current directory.
 std::string NomSystemeEtranger(const std::string& chemin) {
@@ -492,6 +580,116 @@ std::string ExpandeChemin(std::string_view nom) {
 
 std::string TrouveFichier(std::string_view nom) { return Trouve(nom, false); }
 std::string TrouveRepertoire(std::string_view nom) { return Trouve(nom, true); }
+
+RechercheDossiers::RechercheDossiers(std::vector<std::string> dossiers) : dossiers_(std::move(dossiers)) {
+  for (std::string& d : dossiers_) {
+    if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';
+  }
+}
+
+RechercheDossiers::~RechercheDossiers() = default;
+
+void RechercheDossiers::Rattache() {
+  IndexNoms& index = Index();
+  generation_ = index.Epoque();
+  ids_.clear();
+  a_visiter_.clear();
+  for (const std::string& d : dossiers_) ids_.push_back(index.Id(d));
+  rangs_.assign(index.Taille(), UINT32_MAX);
+  for (size_t pos = ids_.size(); pos-- > 0;) rangs_[ids_[pos]] = uint32_t(pos);
+  for (size_t pos = 0; pos < ids_.size(); ++pos) {
+    const IndexNoms::Dossier& d = index[ids_[pos]];
+    // A folder given twice is tried twice, as the list says.
+    if (!d.lu || SansListe(d) || rangs_[ids_[pos]] != pos) a_visiter_.push_back(uint32_t(pos));
+  }
+}
+
+std::optional<RechercheDossiers::FichierTrouve> RechercheDossiers::Premier(std::string_view nom) {
+  if (!Indexable(nom)) {
+    for (size_t pos = 0; pos < dossiers_.size(); ++pos) {
+      if (std::string trouve = TrouveFichier(dossiers_[pos] + std::string(nom)); !trouve.empty()) {
+        return FichierTrouve{std::move(trouve), pos};
+      }
+    }
+    return std::nullopt;
+  }
+  IndexNoms& index = Index();
+  if (generation_ != index.Epoque()) Rattache();
+  const std::string composant(nom);
+  uint32_t meilleur = UINT32_MAX;
+  if (const std::vector<uint32_t>* ids = index.Noms(MajusculesAscii(nom))) {
+    for (uint32_t id : *ids) {
+      if (id < rangs_.size()) meilleur = std::min(meilleur, rangs_[id]);
+    }
+  }
+  // The folders before the best one that the index cannot answer for, in
+  // the order of the list.
+  for (size_t i = 0; i < a_visiter_.size() && a_visiter_[i] < meilleur;) {
+    const uint32_t pos = a_visiter_[i];
+    const uint32_t id = ids_[pos];
+    index.Lit(id);
+    const IndexNoms::Dossier& d = index[id];
+    if (SansListe(d)) {
+      if (std::string trouve = ChercheDansDossier(d.lieu, composant, false); !trouve.empty()) {
+        return FichierTrouve{std::move(trouve), pos};
+      }
+      ++i;
+      continue;
+    }
+    if (rangs_[id] == pos) {
+      a_visiter_.erase(a_visiter_.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+    if (d.lieu.listing && Cherche(*d.lieu.listing, composant, false)) {
+      meilleur = pos;
+      break;
+    }
+  }
+  if (meilleur == UINT32_MAX) return std::nullopt;
+  const IndexNoms::Dossier& d = index[ids_[meilleur]];
+  return FichierTrouve{Joint(d.lieu.dossier, *Cherche(*d.lieu.listing, composant, false)), meilleur};
+}
+
+std::vector<RechercheDossiers::FichierTrouve> RechercheDossiers::Tous(std::string_view nom) {
+  std::vector<FichierTrouve> trouves;
+  if (!Indexable(nom)) {
+    for (size_t pos = 0; pos < dossiers_.size(); ++pos) {
+      if (std::string trouve = TrouveFichier(dossiers_[pos] + std::string(nom)); !trouve.empty()) {
+        trouves.push_back(FichierTrouve{std::move(trouve), pos});
+      }
+    }
+    return trouves;
+  }
+  IndexNoms& index = Index();
+  if (generation_ != index.Epoque()) Rattache();
+  const std::string composant(nom);
+  std::vector<uint32_t> positions = a_visiter_;
+  if (const std::vector<uint32_t>* ids = index.Noms(MajusculesAscii(nom))) {
+    for (uint32_t id : *ids) {
+      if (id < rangs_.size() && rangs_[id] != UINT32_MAX) positions.push_back(rangs_[id]);
+    }
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (uint32_t pos : positions) {
+    const uint32_t id = ids_[pos];
+    index.Lit(id);
+    const IndexNoms::Dossier& d = index[id];
+    std::string trouve;
+    if (SansListe(d)) {
+      trouve = ChercheDansDossier(d.lieu, composant, false);
+    } else if (const std::string* e = d.lieu.listing ? Cherche(*d.lieu.listing, composant, false) : nullptr) {
+      trouve = Joint(d.lieu.dossier, *e);
+    }
+    if (!trouve.empty()) trouves.push_back(FichierTrouve{std::move(trouve), pos});
+  }
+  std::erase_if(a_visiter_, [&](uint32_t pos) {
+    const IndexNoms::Dossier& d = index[ids_[pos]];
+    return d.lu && !SansListe(d) && rangs_[ids_[pos]] == pos;
+  });
+  return trouves;
+}
 
 std::string RaisonAbsence(std::string_view nom) {
   if (nom.empty()) return {};

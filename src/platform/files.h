@@ -9,6 +9,8 @@
 // When a name exists in several letter cases, the exact spelling wins, else
 // the first in the order of ListeFichiers (upper-cased names, byte order).
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +61,51 @@ inline bool FichierExiste(std::string_view nom) { return !TrouveFichier(nom).emp
 
 // The same for a folder.
 std::string TrouveRepertoire(std::string_view nom);
+
+// One file name tried in an ordered list of folders, as a load tries every
+// unit it meets in every location: the answers are those of TrouveFichier on
+// each folder's text followed by the name, warnings included, in the same
+// order. Inside a FileSystemSnapshot the folders' listings feed one index of
+// upper-cased names, each folder read into it when a search first reaches
+// it, so a lookup costs one probe of that index however many folders there
+// are; outside one, the folders are asked in turn. Another extension or
+// prefix to try is one more lookup, not another pass over the folders.
+class RechercheDossiers {
+ public:
+  struct FichierTrouve {
+    std::string nom;  // as TrouveFichier gives it
+    size_t dossier;   // its folder's position in the list
+  };
+
+  // dossiers: in the order they are tried, each the text that goes before a
+  // file's name: "" for the current directory, else ending with "/" (or
+  // "\"; another end gets a "/").
+  explicit RechercheDossiers(std::vector<std::string> dossiers);
+  ~RechercheDossiers();
+  RechercheDossiers(const RechercheDossiers&) = delete;
+  RechercheDossiers& operator=(const RechercheDossiers&) = delete;
+
+  const std::vector<std::string>& Dossiers() const { return dossiers_; }
+
+  // The first folder holding a file called nom (a name without a folder
+  // part, any ASCII case), or nullopt.
+  std::optional<FichierTrouve> Premier(std::string_view nom);
+  // Every folder holding one, in order.
+  std::vector<FichierTrouve> Tous(std::string_view nom);
+
+ private:
+  // The folders' places in the index of the snapshot that made them.
+  void Rattache();
+
+  std::vector<std::string> dossiers_;
+  uint64_t generation_ = 0;      // of the index ids_ belong to; 0: none
+  std::vector<uint32_t> ids_;    // by position
+  std::vector<uint32_t> rangs_;  // by id: the position, or UINT32_MAX
+  // Positions, in order, that a lookup must still visit in turn: folders
+  // not read into the index yet, and folders that exist but cannot be
+  // listed, where a name is tried as written.
+  std::vector<uint32_t> a_visiter_;
+};
 
 // A folder that exists but cannot be listed (no permission to read it) is
 // searched for names as written only; when a lookup or a listing fails there,

@@ -16,12 +16,14 @@ namespace {
 constexpr const char* kExtensions[] = {"PAS", "DPR", "INC"};
 constexpr int kLimiteAjout = 99;
 
+uint64_t DernierNumero = 0;
+
 TLocation* Loc(int i) { return Parametres().ListeLocalisations[i].get(); }
 
 }  // namespace
 
 TLocation::TLocation(const std::string& T)
-    : Chemin(ExpandeChemin(T)), CheminMajuscules(MajusculesAscii(Chemin)) {
+    : Chemin(ExpandeChemin(T)), CheminMajuscules(MajusculesAscii(Chemin)), Numero(++DernierNumero) {
   std::string D = Chemin;
   if (!D.empty() && D.back() == '/') D.pop_back();
   for (const char* ext : kExtensions) {

@@ -6,6 +6,7 @@
 // Location numbers used by the units: -2 basic unit, -1 not found (or found
 // in an inactive location), 0 and up the index of the location.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ class TLocation {
   std::vector<std::string> Dir_en_majuscules;
   bool Orpheline = false;
   bool Implicite = false;
+  // Distinct for every location made in the process: what is computed from
+  // the list of locations (the load's search) can tell that it still holds.
+  const uint64_t Numero;
 
   // Attaches U to the first free entry whose upper-cased path equals F made
   // absolute and upper-cased; nothing when none qualifies.

@@ -308,6 +308,130 @@ TEST(TrouveFichier, WarnsOncePerFolderThatCannotBeRead) {
             "warning: Cannot read the folder " + racine + "/ferme: Permission denied\n");
 }
 
+// The search through many folders answers as TrouveFichier on each folder
+// in turn, warnings included, whether it takes its index of names (inside a
+// snapshot) or asks each folder (outside one): spellings on disk, the exact
+// one first, folders written in another case or with "\", a folder given
+// twice, names that are folders, that are nowhere or that are no names.
+std::string Recherche(const std::vector<std::string>& dossiers, const std::vector<std::string>& noms, bool index) {
+  test::ScriptedHooks hooks;
+  FileSystemSnapshot instantane;
+  RechercheDossiers recherche(dossiers);
+  std::string texte;
+  for (const std::string& nom : noms) {
+    texte += nom + ":";
+    if (index) {
+      std::optional<RechercheDossiers::FichierTrouve> premier = recherche.Premier(nom);
+      texte += " first " + (premier ? premier->nom + "@" + std::to_string(premier->dossier) : std::string("-"));
+      texte += " all";
+      for (const RechercheDossiers::FichierTrouve& t : recherche.Tous(nom)) texte += " " + t.nom + "@" + std::to_string(t.dossier);
+    } else {
+      std::string premier = "-", tous;
+      for (size_t i = 0; i < dossiers.size(); ++i) {
+        std::string d = dossiers[i];
+        if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';
+        std::string t = TrouveFichier(d + nom);
+        if (t.empty()) continue;
+        if (premier == "-") premier = t + "@" + std::to_string(i);
+        tous += " " + t + "@" + std::to_string(i);
+      }
+      // The reference asks once more, as the index's second call does.
+      for (size_t i = 0; i < dossiers.size(); ++i) TrouveFichier(dossiers[i] + nom);
+      texte += " first " + premier + " all" + tous;
+    }
+    texte += "\n";
+  }
+  for (const std::string& a : hooks.avertissements) texte += "warning: " + a + "\n";
+  return texte;
+}
+
+TEST(RechercheDossiers, AnswersAsEachFolderInTurnWithItsIndexOrWithout) {
+  ScopedTempDir dir;
+  dir.Write("a/Unit1.pas", "");
+  dir.Write("a/unit2.PAS", "");
+  dir.Write("a/Dup.pas", "");
+  dir.Write("a/DUP.pas", "");
+  dir.MakeDir("a/Folder.pas");
+  dir.Write("B/Unit2.pas", "");
+  dir.Write("B/Only.inc", "");
+  dir.Write("B/sub/Deep.pas", "");
+  dir.MakeDir("c");
+  dir.Write("Here.pas", "");
+  dir.Write("folder.pas", "");
+  ScopedCurrentDir ici(dir.path());
+  const std::vector<std::string> dossiers = {
+      "", "a/", "B", "A/", "./b/", dir.path() + "/a/", "missing/", "a\\", "c/", "b/SUB/", "a/", "/",
+  };
+  const std::vector<std::string> noms = {
+      "unit1.pas", "UNIT2.pas", "dup.pas", "Dup.pas", "DUP.PAS", "folder.pas", "only.INC", "here.pas",
+      "deep.pas",  "none.pas",  "",        ".",       "..",      "sub/deep.pas",
+  };
+  const std::string sans_index = Recherche(dossiers, noms, false);
+  EXPECT_EQ(Recherche(dossiers, noms, true), sans_index);
+  // Outside a snapshot each folder is asked in turn.
+  RechercheDossiers dehors(dossiers);
+  ASSERT_TRUE(dehors.Premier("unit2.pas"));
+  EXPECT_EQ(dehors.Premier("unit2.pas")->nom, "a/unit2.PAS");
+  EXPECT_EQ(dehors.Tous("dup.pas").size(), 5u);
+  // The answers spelt out once, so that both ways cannot be wrong alike.
+  EXPECT_NE(sans_index.find("UNIT2.pas: first a/unit2.PAS@1 all a/unit2.PAS@1 B/Unit2.pas@2 a/unit2.PAS@3 ./B/Unit2.pas@4"),
+            std::string::npos)
+      << sans_index;
+  EXPECT_NE(sans_index.find("Dup.pas: first a/Dup.pas@1 all a/Dup.pas@1"), std::string::npos) << sans_index;
+  EXPECT_NE(sans_index.find("deep.pas: first B/sub/Deep.pas@9"), std::string::npos) << sans_index;
+}
+
+// Folders that cannot be read: the warnings come at the lookups that reach
+// them, in the same order, once per folder; a folder that can be entered but
+// not listed still gives a name as written.
+TEST(RechercheDossiers, WarnsOfUnreadableFoldersWhenASearchReachesThem) {
+  ScopedTempDir dir;
+  dir.Write("ouvert/A.pas", "");
+  dir.Write("ferme/A.pas", "");
+  dir.Write("ferme/B.pas", "");
+  dir.Write("entree/B.pas", "");
+  dir.Write("entree/C.pas", "");
+  dir.Write("ferme2/sub/C.pas", "");
+  ASSERT_EQ(::chmod((dir.path() + "/ferme").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/ferme2").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/entree").c_str(), 0111), 0);
+  const std::string racine = dir.path();
+  const std::vector<std::string> dossiers = {"ouvert/", "ferme/", "entree/", "FERME2/SUB/", "ferme2/sub/", "ouvert/"};
+  const std::vector<std::string> noms = {"a.pas", "A.pas", "B.pas", "b.pas", "C.pas", "D.pas"};
+  std::optional<std::string> vu = test::SousPermissions([&] {
+    ScopedCurrentDir ici(racine);
+    return Recherche(dossiers, noms, false) + "====\n" + Recherche(dossiers, noms, true);
+  });
+  if (!vu) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  const size_t milieu = vu->find("====\n");
+  const std::string sans_index = vu->substr(0, milieu);
+  EXPECT_EQ(vu->substr(milieu + 5), sans_index);
+  EXPECT_NE(sans_index.find("B.pas: first entree/B.pas@2"), std::string::npos) << sans_index;
+  EXPECT_NE(sans_index.find("warning: Cannot read the folder " + racine + "/ferme: Permission denied"), std::string::npos)
+      << sans_index;
+}
+
+// Between two loads a file created, removed or renamed is seen by the next.
+TEST(RechercheDossiers, TheNextSnapshotSeesFilesCreatedRemovedOrRenamed) {
+  ScopedTempDir dir;
+  dir.Write("lib/Old.pas", "");
+  ScopedCurrentDir ici(dir.path());
+  RechercheDossiers recherche({"lib/"});
+  {
+    FileSystemSnapshot instantane;
+    EXPECT_TRUE(recherche.Premier("old.pas"));
+    EXPECT_FALSE(recherche.Premier("new.pas"));
+    dir.Write("lib/New.pas", "");
+    EXPECT_FALSE(recherche.Premier("new.pas"));
+  }
+  ASSERT_EQ(std::rename((dir.path() + "/lib/Old.pas").c_str(), (dir.path() + "/lib/Renamed.pas").c_str()), 0);
+  FileSystemSnapshot suivant;
+  EXPECT_FALSE(recherche.Premier("old.pas"));
+  ASSERT_TRUE(recherche.Premier("new.pas"));
+  EXPECT_EQ(recherche.Premier("new.pas")->nom, "lib/New.pas");
+  EXPECT_EQ(recherche.Premier("RENAMED.PAS")->nom, "lib/Renamed.pas");
+}
+
 TEST(LitFichier, ReadsEveryByteTellsAbsenceAndThrowsOnOtherFailures) {
   ScopedTempDir dir;
   std::string grand(200000, 'x');
