@@ -43,7 +43,20 @@ int ByteFor(uint32_t cp) {
 
 }  // namespace
 
+namespace {
+
+bool ToutAscii(std::string_view s) {
+  for (unsigned char b : s) {
+    if (b >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Nearly every name and text is plain ASCII, the same in both encodings.
 std::string Cp1252ToUtf8(std::string_view s) {
+  if (ToutAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (unsigned char b : s) AppendUtf8(out, CodePoint(b));
@@ -51,6 +64,7 @@ std::string Cp1252ToUtf8(std::string_view s) {
 }
 
 std::string Utf8ToCp1252(std::string_view s) {
+  if (ToutAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   size_t i = 0;

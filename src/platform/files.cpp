@@ -562,8 +562,33 @@ bool ChangeRepertoireCourant(const std::string& dir) {
 FileSystemSnapshot::FileSystemSnapshot() { Cache().Ouvre(); }
 FileSystemSnapshot::~FileSystemSnapshot() { Cache().Ferme(); }
 
+namespace {
+
+// A name that expansion leaves as it is: absolute, "/" separators, no empty,
+// "." or ".." name, no "/" at the end. The load expands every unit's name,
+// nearly always one already in this form.
+bool DejaExpanse(std::string_view n) {
+  if (n.empty() || n[0] != '/') return false;
+  if (n.size() == 1) return true;
+  if (n.back() == '/') return false;
+  for (size_t i = 0; i < n.size(); ++i) {
+    if (n[i] == '\\') return false;
+    if (n[i] != '/') continue;
+    // The name after this "/": empty, "." or "..".
+    const std::string_view suite = n.substr(i + 1, 3);
+    if (suite.empty() || suite[0] == '/') return false;
+    if (suite[0] != '.') continue;
+    if (suite.size() == 1 || suite[1] == '/') return false;
+    if (suite[1] == '.' && (suite.size() == 2 || suite[2] == '/')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string ExpandeChemin(std::string_view nom) {
   std::string complet = EstAbsolu(nom) ? std::string(nom) : RepertoireCourant() + "/" + std::string(nom);
+  if (DejaExpanse(complet)) return complet;
   std::vector<std::string> pile;
   for (std::string& p : Composants(complet)) {
     if (p == ".") continue;

@@ -30,15 +30,17 @@ TLocation::TLocation(const std::string& T)
     for (const std::string& nom : ListeFichiers(Chemin, ext)) {
       std::string E = D + "/" + nom;
       Dir_en_majuscules.push_back(MajusculesAscii(E));
+      entrees_[Dir_en_majuscules.back()].push_back(uint32_t(Dir.size()));
       Dir.push_back({std::move(E), nullptr});
     }
   }
 }
 
 void TLocation::Reference(const std::string& F, TFile* U) {
-  std::string E = MajusculesAscii(ExpandeChemin(F));
-  for (size_t i = 0; i < Dir.size(); ++i) {
-    if (Dir[i].Unite == nullptr && Dir_en_majuscules[i] == E) {
+  auto it = entrees_.find(MajusculesAscii(ExpandeChemin(F)));
+  if (it == entrees_.end()) return;
+  for (uint32_t i : it->second) {
+    if (Dir[i].Unite == nullptr) {
       Dir[i].Unite = U;
       return;
     }

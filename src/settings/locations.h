@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -49,6 +50,11 @@ class TLocation {
   void Reference(const std::string& F, TFile* U);
   void DeReferenceTout();
   int CompteOrphelins();
+
+ private:
+  // The entries of each upper-cased path, in Dir's order: a load attaches
+  // every unit it finds.
+  std::unordered_map<std::string, std::vector<uint32_t>> entrees_;
 };
 
 int TrouveLocalisation(const std::string& D);

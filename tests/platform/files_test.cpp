@@ -30,6 +30,9 @@ TEST(ExpandeChemin, FoldsDotsWithoutTouchingTheDisk) {
       {"/a/b/../c", "/a/c"},   {"/a/./b/", "/a/b"},         {"/a//b", "/a/b"},
       {"/..", "/"},            {"/", "/"},                  {"\\src\\Main.PAS", "/src/Main.PAS"},
       {"/a/b/../../..", "/"},  {"/x/y/./../z/file.pas", "/x/z/file.pas"},
+      // Names that only look like "." and "..", and the ends of a name.
+      {"/a/.b/..c/...", "/a/.b/..c/..."}, {"/a/b/.", "/a/b"}, {"/a/b/..", "/a"},
+      {"/a\\b", "/a/b"},     {"/a/", "/a"},               {"/.", "/"},
   };
   for (const Cas& c : cas) EXPECT_EQ(ExpandeChemin(c.nom), c.attendu) << c.nom;
 
