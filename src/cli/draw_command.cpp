@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/list_command.h"
+#include "cli/json_text.h"
 #include "cli/project_json.h"
 #include "model/diagram.h"
 #include "platform/emf_writer.h"
@@ -67,7 +68,7 @@ int ExecuteDessin(const CliOptions& options, std::ostream& out, std::ostream& er
   Ecrit(mf, mesure, options, sortie, raster);
   AfficheEtat("Ready");
   if (options.json) {
-    out << ProjetEnJson(chargement.fichier, chargement.redemarre, zone).dump(2) << '\n';
+    out << TexteJson(ProjetEnJson(chargement.fichier, chargement.redemarre, zone), 2) << '\n';
     out.flush();
   }
   return out ? 0 : 1;

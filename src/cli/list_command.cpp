@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_hooks.h"
+#include "cli/json_text.h"
 #include "cli/project_json.h"
 #include "model/file_array.h"
 #include "model/project_load.h"
@@ -103,7 +104,7 @@ int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err
   FileSystemSnapshot instantane;
   ChargementCli chargement(options, err, terminal);
   if (!chargement.Charge()) return 1;
-  out << ProjetEnJson(chargement.fichier, chargement.redemarre).dump(2) << '\n';
+  out << TexteJson(ProjetEnJson(chargement.fichier, chargement.redemarre), 2) << '\n';
   out.flush();
   return out ? 0 : 1;
 }
