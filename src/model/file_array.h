@@ -5,7 +5,7 @@
 // the diagram's grid. The dependency lists of every TFile hold references in
 // uses-clause order and own nothing.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -22,6 +22,28 @@ struct TRect;
 inline constexpr int kCapaciteTable = 1001;
 inline constexpr int kMaxUnites = 1000;
 
+// The 1001 slots of a TFileArray. Room is taken as slots are set: a load
+// makes two lists per unit, nearly all of them short, and the whole room of
+// every list would be 16 MB written for a 1000-unit project. A slot never set
+// holds none.
+class TReferences {
+ public:
+  TFile*& operator[](size_t i) {
+    if (i >= slots_.size()) slots_.resize(i + 1, nullptr);
+    return slots_[i];
+  }
+  TFile* operator[](size_t i) const { return i < slots_.size() ? slots_[i] : nullptr; }
+  // The slots set so far, and those before them.
+  std::vector<TFile*>::iterator begin() { return slots_.begin(); }
+  std::vector<TFile*>::iterator end() { return slots_.end(); }
+  std::vector<TFile*>::const_iterator begin() const { return slots_.begin(); }
+  std::vector<TFile*>::const_iterator end() const { return slots_.end(); }
+  static constexpr size_t size() { return kCapaciteTable; }
+
+ private:
+  std::vector<TFile*> slots_;
+};
+
 class TFileArray {
  public:
   TFileArray();
@@ -31,7 +53,7 @@ class TFileArray {
   TFileArray& operator=(const TFileArray&) = delete;
 
   uint16_t Nombre = 0;
-  std::array<TFile*, kCapaciteTable> Elements{};
+  TReferences Elements;
   bool EstTrie = true;
   int32_t Ecart = 0;
   int32_t LargeurNom = 0;
