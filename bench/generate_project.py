@@ -21,8 +21,23 @@ in every folder that holds no form: the folders are then found through those
 paths (args.txt names none), and every other unit through the locations they
 add, as a large program finds its shared units.
 
+Three more shapes, each from real code bases, leave the default project's
+bytes as they are when they are not asked for:
+  --long-interfaces   units of 3000 to 10000 lines whose interface's
+                      declarations, documented at length as a framework's,
+                      hold 60 to 80 % of them before the implementation's
+                      uses clause;
+  --shared-include N  most units include src/inc/OfficeSuite.inc (about N
+                      directives: compiler versions, platforms, features,
+                      nested {$IFDEF} blocks), as a component library's units
+                      include its one .inc;
+  --spread-folders N  the units planned for --folders, their texts unchanged,
+                      spread over N folders (args.txt names N locations).
+
 Usage: generate_project.py OUTDIR [--units 1000] [--folders 10] [--seed 1]
                           [--basic-units 10] [--in-clauses]
+                          [--long-interfaces] [--shared-include N]
+                          [--spread-folders N]
 """
 
 import argparse
@@ -118,6 +133,14 @@ CRLF = "\r\n"
 
 
 # --- Plan of the project --------------------------------------------------
+
+@dataclass
+class Shape:
+    """What a project adds to the default one; every option off gives the
+    default project's bytes."""
+    long_interfaces: bool = False
+    shared_include: int = 0      # directives of the shared include file; 0: none
+    spread_folders: int = 0      # folders the units are spread over; 0: --folders
 
 @dataclass
 class UnitPlan:
@@ -220,6 +243,17 @@ def fill_empty_folders(units, folders):
         moved.folder = empty
         count[fullest] -= 1
         count[empty] += 1
+
+
+def spread_units(units, folders):
+    """The same units in more folders: the plan (drawn with --folders) and
+    every unit's text stay as they are, only the folder holding each file
+    changes. Each folder of the plan is cut into consecutive runs of units,
+    so that a domain still lives in a few neighbouring folders, and every
+    new folder holds units. No draw."""
+    order = sorted(range(len(units)), key=lambda i: (units[i].folder, i))
+    for rank, i in enumerate(order):
+        units[i].folder = rank * folders // len(units)
 
 
 def pick_lower_units(rng, unit, by_layer, count, exclude):
@@ -342,6 +376,8 @@ def plan_project(args, basics):
     make_all_reachable(rng, units, by_layer, by_name)
     complete_implementation_clauses(units, by_layer, basics)
     plan_sizes(rng, units)
+    if args.spread_folders:
+        spread_units(units, args.spread_folders)
     return units, by_layer
 
 
@@ -673,23 +709,278 @@ def write_implementation(out, unit, routines):
     out.add("end.")
 
 
-def unit_text(seed, unit, exports):
+# --- Long interfaces --------------------------------------------------------
+
+# Lines of a unit of the long-interface shape, and the part of them that its
+# interface holds before the implementation's uses clause, as in the large
+# units of a framework: records, enumerations, classes and routines declared
+# and documented at length, their code far below.
+LONG_UNIT_LINES = (3000, 10000)
+LONG_INTERFACE_SHARE = (0.6, 0.8)
+# A line of routine bodies, on average: the implementation is planned in
+# bytes, as the other shapes plan it.
+BODY_LINE_BYTES = 29
+
+PASCAL_TYPES = ("Integer", "Cardinal", "Int64", "QWord", "PtrInt", "PtrUInt",
+                "RawUtf8", "RawByteString", "string", "Boolean", "Double",
+                "TDateTime", "Currency", "Pointer", "PUtf8Char", "TObject")
+DOC_TRAPS = (
+    "the implementation section below keeps it thread-safe",
+    "uses no lock: the caller does",
+    "see the implementation for the details of the encoding",
+    "do not call it from an initialization section",
+    "a record, not a class: no uses of the heap",
+)
+
+
+def doc_comment(out, pad, low, high):
+    """mORMot's documentation comments, now and then naming the words a
+    scanner looking for the implementation must not stop at."""
+    rng = out.rng
+    lines = []
+    for _ in range(rng.randint(low, high)):
+        text = (rng.choice(DOC_TRAPS) if rng.random() < 0.08
+                else out.words(5, 12))
+        lines.append(f"{pad}/// {text}")
+    if rng.random() < 0.2:
+        lines.append(f"{pad}// - {out.words(4, 9)}")
+    return lines
+
+
+def long_record(out, name):
+    rng = out.rng
+    lines = doc_comment(out, "  ", 1, 4)
+    packed = "packed " if rng.random() < 0.4 else ""
+    lines.append(f"  T{name} = {packed}record")
+    for noun in rng.sample(NOUNS, rng.randint(3, 12)):
+        lines += doc_comment(out, "    ", 0, 1)
+        lines.append(f"    {noun}: {rng.choice(PASCAL_TYPES)};")
+    if rng.random() < 0.4:
+        lines.append(f"    procedure Init(const A{rng.choice(NOUNS)}: {rng.choice(PASCAL_TYPES)});"
+                     + (" {$ifdef HASINLINE}inline;{$endif}" if rng.random() < 0.5 else ""))
+    lines.append("  end;")
+    lines.append(f"  P{name} = ^T{name};")
+    lines.append(f"  T{name}DynArray = array of T{name};")
+    return lines
+
+
+def long_enumeration(out, name):
+    rng = out.rng
+    tag = name[:2].lower()
+    values = [tag + n for n in rng.sample(NOUNS, rng.randint(3, 10))]
+    lines = doc_comment(out, "  ", 1, 3)
+    lines.append(f"  T{name} = (")
+    lines += [f"    {v}," for v in values[:-1]] + [f"    {values[-1]});"]
+    lines.append(f"  T{name}s = set of T{name};")
+    return lines
+
+
+def long_class(out, name):
+    rng = out.rng
+    ancestor = rng.choice(("TObject", "TPersistent", "TSynPersistent", "TInterfacedObject"))
+    lines = doc_comment(out, "  ", 2, 6)
+    lines.append(f"  T{name} = class({ancestor})")
+    lines.append("  protected")
+    fields = rng.sample(NOUNS, rng.randint(2, 8))
+    lines += [f"    f{noun}: {rng.choice(PASCAL_TYPES)};" for noun in fields]
+    lines.append("  public")
+    for _ in range(rng.randint(4, 18)):
+        lines += doc_comment(out, "    ", 1, 3)
+        kind = rng.choice(("procedure", "function", "function", "class function"))
+        params = "; ".join(f"{rng.choice(('const ', 'var ', ''))}A{noun}: {rng.choice(PASCAL_TYPES)}"
+                           for noun in rng.sample(NOUNS, rng.randint(0, 4)))
+        heading = f"    {kind} {out.ident()}" + (f"({params})" if params else "")
+        if "function" in kind:
+            heading += ": " + rng.choice(PASCAL_TYPES)
+        heading += ";" + rng.choice(("", "", " virtual;", " overload;", " {$ifdef HASINLINE}inline;{$endif}"))
+        lines.append(heading)
+    for noun in fields[:3]:
+        lines.append(f"    property {noun}: {rng.choice(PASCAL_TYPES)} read f{noun} write f{noun};")
+    lines.append("  end;")
+    return lines
+
+
+def long_routines(out, name):
+    rng = out.rng
+    lines = []
+    conditional = rng.random() < 0.3
+    if conditional:
+        lines.append("{$ifdef CPU64}")
+    for _ in range(rng.randint(2, 8)):
+        lines += doc_comment(out, "", 1, 4)
+        first, second = rng.sample(NOUNS, 2)
+        lines.append(f"function {out.ident()}{name}(const A{first}: {rng.choice(PASCAL_TYPES)}; "
+                     f"A{second}: {rng.choice(PASCAL_TYPES)}): {rng.choice(PASCAL_TYPES)};"
+                     + (" overload;" if rng.random() < 0.3 else ""))
+    if conditional:
+        lines.append("{$endif CPU64}")
+    return lines
+
+
+def long_constants(out, name):
+    rng = out.rng
+    lines = ["const"]
+    for _ in range(rng.randint(2, 8)):
+        lines += doc_comment(out, "  ", 0, 2)
+        noun = rng.choice(NOUNS)
+        if rng.random() < 0.5:
+            lines.append(f"  {name.upper()}_{noun.upper()} = {rng.randint(0, 65535)};")
+        else:
+            lines.append(f"  {name}{noun}Text = {out.message()};")
+    if rng.random() < 0.3:
+        lines.append(f"  {name}Keywords: array[0..2] of RawUtf8 = ('uses', 'interface', 'implementation');")
+    return lines
+
+
+def write_long_interface(out, unit, callable_names):
+    """Declarations until the interface holds its share of the unit's lines,
+    then the unit's own class and routines, whose bodies fill the rest."""
+    rng = random.Random(f"{out.seed}/long/{unit.name}")
+    lines = rng.randint(*LONG_UNIT_LINES)
+    interface_lines = int(lines * rng.uniform(*LONG_INTERFACE_SHARE))
+    block = 0
+    while len(out.lines) < interface_lines:
+        name = f"{unit.domain}{rng.choice(NOUNS)}{block}"
+        block += 1
+        kind = out.rng.randrange(5)
+        if kind == 4:
+            text = long_routines(out, name) + [""]
+        elif kind == 3:
+            text = long_constants(out, name) + [""]
+        else:
+            text = ["type"] + {0: long_record, 1: long_enumeration, 2: long_class}[kind](out, name) + [""]
+        for line in text:
+            out.add(line)
+    budget = (lines - len(out.lines)) * BODY_LINE_BYTES
+    return plan_routines(out, unit, callable_names, budget)
+
+
+# --- Shared include file ----------------------------------------------------
+
+# The include file most units of the shared-include shape read, as SynEdit's
+# units read SynEdit.inc: compiler versions, platforms and features, in
+# {$IFDEF} blocks nested a few levels deep.
+SHARED_INCLUDE_NAME = "OfficeSuite.inc"
+SHARED_INCLUDE_FOLDER = "inc"
+SHARED_INCLUDE_SHARE = 0.85
+INCLUDE_SWITCHES = ("OFFICE_NO_INLINE", "OFFICE_NO_THEMES", "OFFICE_LIGHT")
+DELPHI_VERSIONS = tuple(range(80, 370, 10))   # VER80 (Delphi 1) to VER360 (Delphi 12)
+FEATURES = ("UNICODE", "INLINE", "GENERICS", "ANONYMOUS_METHODS", "RTTI",
+            "CLASS_HELPERS", "RECORD_METHODS", "STRICT_PRIVATE", "UINT64",
+            "VARIANTS", "WIDESTRINGS", "THEMES", "STYLES", "TOUCH", "GESTURES",
+            "DIRECTWRITE", "JSON", "REGEX", "ZLIB", "THREADS", "ATOMICS",
+            "NAMESPACES", "DEPRECATED", "PLATFORM_WARNINGS", "ASM", "PUREPASCAL",
+            "LARGE_FILES", "UTF8_RTL", "CODEPAGES", "MANAGED_RECORDS")
+
+
+def count_directives(lines):
+    return sum(line.count("{$") for line in lines)
+
+
+def include_feature_block(rng, depth=0):
+    """One feature switched on by compiler versions and other switches,
+    nested up to three levels."""
+    feature = rng.choice(FEATURES)
+    symbol = f"OFFICE_HAS_{feature}"
+    pad = "  " * depth
+    condition = rng.randrange(4)
+    if condition == 0:
+        head = f"{{$IFDEF OFFICE_COMPILER_{rng.choice(DELPHI_VERSIONS) // 10}_UP}}"
+    elif condition == 1:
+        head = f"{{$IFNDEF OFFICE_NO_{feature}}}"
+    elif condition == 2:
+        head = f"{{$IFDEF {rng.choice(('FPC', 'CPU64', 'UNIX', 'MSWINDOWS', 'OFFICE_FPC'))}}}"
+    else:
+        head = (f"{{$IF defined(OFFICE_HAS_{rng.choice(FEATURES)}) and not defined(OFFICE_NO_{feature})}}")
+    lines = [pad + head, f"{pad}  {{$DEFINE {symbol}}}"]
+    if depth < 2 and rng.random() < 0.4:
+        lines += include_feature_block(rng, depth + 1)
+    if rng.random() < 0.5:
+        lines += [f"{pad}{{$ELSE}}", f"{pad}  {{$UNDEF {symbol}}}"]
+        if depth < 2 and rng.random() < 0.3:
+            lines += include_feature_block(rng, depth + 1)
+    lines.append(pad + ("{$IFEND}" if condition == 3 else "{$ENDIF}"))
+    return lines
+
+
+def shared_include_text(seed, directives):
+    """About `directives` directives (each "{$...}" counted), balanced."""
+    rng = random.Random(f"{seed}/include")
+    lines = ["{------------------------------------------------------------------------------}",
+             "{ OfficeSuite.inc: the compiler, platform and feature switches of the Office  }",
+             "{ Suite. Every unit includes it before its interface. Do not edit the version }",
+             "{ blocks by hand: the build scripts keep them.                                 }",
+             "{------------------------------------------------------------------------------}",
+             "", "{$IFNDEF OFFICE_INC}", "{$DEFINE OFFICE_INC}", "",
+             "{ Compiler versions }", "{$IFDEF FPC}",
+             "  {$MODE DELPHI}", "  {$H+}", "  {$DEFINE OFFICE_FPC}",
+             "  {$IF FPC_FULLVERSION >= 30200}", "    {$DEFINE OFFICE_FPC_3_2_UP}", "  {$IFEND}",
+             "  {$IFDEF CPU64} {$DEFINE OFFICE_CPU64} {$ELSE} {$DEFINE OFFICE_CPU32} {$ENDIF}",
+             "  {$IFDEF UNIX}", "    {$DEFINE OFFICE_UNIX}",
+             "    {$IFDEF LINUX} {$DEFINE OFFICE_LINUX} {$ENDIF}",
+             "    {$UNDEF MSWINDOWS}", "  {$ENDIF}",
+             "{$ELSE}"]
+    for version in DELPHI_VERSIONS:
+        number = version // 10
+        lines += [f"  {{$IFDEF VER{version}}}", f"    {{$DEFINE OFFICE_COMPILER_{number}}}",
+                  "    {$DEFINE OFFICE_DELPHI}", f"    {{$DEFINE OFFICE_VER{version}}}", "  {$ENDIF}"]
+    lines += ["{$ENDIF}", "", "{ Each version and those after it }"]
+    for version in reversed(DELPHI_VERSIONS):
+        number = version // 10
+        lines.append(f"{{$IFDEF OFFICE_COMPILER_{number}}} {{$DEFINE OFFICE_COMPILER_{number}_UP}} {{$ENDIF}}")
+        if version != DELPHI_VERSIONS[-1]:
+            lines.append(f"{{$IFDEF OFFICE_COMPILER_{number + 1}_UP}} {{$DEFINE OFFICE_COMPILER_{number}_UP}} {{$ENDIF}}")
+    lines += ["", "{ The application's own switches }",
+              "{$IFDEF OFFICE_RELEASE}", "  {$UNDEF DEBUG}", "  {$UNDEF TRACE}", "{$ELSE}",
+              "  {$IFNDEF OFFICE_LIGHT} {$DEFINE TRACE} {$ENDIF}", "{$ENDIF}",
+              "{$IFDEF OFFICE_FPC} {$DEFINE USE_CACHE} {$ENDIF}",
+              "{$IFNDEF OFFICE_HAS_UNICODE} {$DEFINE LEGACY_DB} {$ENDIF}",
+              "", "{ Features }"]
+    closing = ["", "{$R-} {$Q-} {$B-} {$X+}", "{$ENDIF OFFICE_INC}"]
+    while count_directives(lines) + count_directives(closing) < directives:
+        lines += include_feature_block(rng)
+    return CRLF.join(lines + closing) + CRLF
+
+
+# --- Unit and program files -------------------------------------------------
+
+def write_include(out, unit, shape):
+    """The unit's include directive, before its interface. The draw of the
+    default projects' own include comes first whatever the shape, so that
+    what follows in the unit keeps its bytes."""
+    has_own = out.rng.random() < 0.3
+    if shape.shared_include:
+        rng = random.Random(f"{out.seed}/include/{unit.name}")
+        if rng.random() < SHARED_INCLUDE_SHARE:
+            # A few units set a switch of the include file first, so that
+            # it is not read from the same symbols everywhere.
+            if rng.random() < 0.1:
+                out.add("{$DEFINE " + rng.choice(INCLUDE_SWITCHES) + "}")
+            out.add(f"{{$I ..\\{SHARED_INCLUDE_FOLDER}\\{SHARED_INCLUDE_NAME}}}")
+            out.add()
+    elif has_own:
+        out.add(f"{{$I {PROGRAM_NAME}.inc}}")
+        out.add()
+
+
+def unit_text(seed, unit, exports, shape):
     out = PascalText(random.Random(f"{seed}/{unit.name}"), seed)
     write_header_comment(out, unit)
     out.add()
     out.add(f"unit {unit.name};")
     out.add()
-    if out.rng.random() < 0.3:
-        out.add(f"{{$I {PROGRAM_NAME}.inc}}")
-        out.add()
+    write_include(out, unit, shape)
     out.add("interface")
     out.add()
     write_uses(out, unit.interface_uses)
     write_constants(out, unit)
     callable_names = [r for n in unit.interface_uses + (unit.implementation_uses or [])
                       for r in exports.get(n, ())]
-    routines = plan_routines(out, unit, callable_names,
-                             unit.target_size - out.size - 1200)
+    if shape.long_interfaces:
+        routines = write_long_interface(out, unit, callable_names)
+    else:
+        routines = plan_routines(out, unit, callable_names,
+                                 unit.target_size - out.size - 1200)
     write_interface_types(out, unit, routines)
     write_implementation(out, unit, routines)
     return out.text()
@@ -766,23 +1057,42 @@ def parse_args():
                         help="how many of the standard library units the project uses")
     parser.add_argument("--in-clauses", action="store_true",
                         help="the program names its forms, and a unit of every other folder, with their paths")
+    parser.add_argument("--long-interfaces", action="store_true",
+                        help="units of 3000 to 10000 lines, most of them the interface's declarations")
+    parser.add_argument("--shared-include", type=int, default=0, metavar="DIRECTIVES",
+                        help=f"most units include src/{SHARED_INCLUDE_FOLDER}/{SHARED_INCLUDE_NAME}, "
+                             "a file of about that many directives")
+    parser.add_argument("--spread-folders", type=int, default=0, metavar="N",
+                        help="the units of the --folders plan, the same texts, spread over N folders")
     args = parser.parse_args()
     if args.folders < 1:
         sys.exit("--folders must be at least 1")
+    if args.shared_include < 0 or args.spread_folders < 0:
+        sys.exit("--shared-include and --spread-folders take a positive number")
     return args
 
 
 def main():
     args = parse_args()
+    shape = Shape(args.long_interfaces, args.shared_include, args.spread_folders)
     basics = basic_units(args)
     units, by_layer = plan_project(args, basics)
+    folders = args.spread_folders or args.folders
+    if folders > len(units):
+        sys.exit(f"{len(units)} units cannot fill {folders} folders")
     exports = {u.name: exported_routines(args.seed, u) for u in units}
     program = os.path.join(args.outdir, PROGRAM_NAME + ".dpr")
     total = write_file(program, program_text(units, by_layer, basics, args.in_clauses))
-    sizes = [write_file(u.path(args.outdir), unit_text(args.seed, u, exports))
-             for u in units]
+    texts = [unit_text(args.seed, u, exports, shape) for u in units]
+    sizes = [write_file(u.path(args.outdir), text) for u, text in zip(units, texts)]
     total += sum(sizes)
-    write_args(args.outdir, args.folders, basics, args.in_clauses)
+    if shape.shared_include:
+        text = shared_include_text(args.seed, shape.shared_include)
+        total += write_file(os.path.join(args.outdir, "src", SHARED_INCLUDE_FOLDER, SHARED_INCLUDE_NAME), text)
+        including = sum(1 for t in texts if SHARED_INCLUDE_NAME in t)
+        print(f"{SHARED_INCLUDE_NAME}: {text.count('{$')} directives, "
+              f"{text.count(CRLF)} lines, included by {including} units")
+    write_args(args.outdir, folders, basics, args.in_clauses)
     with_clause = sum(1 for u in units if u.implementation_uses)
     folders_used = len({u.folder for u in units})
     sizes.sort()
@@ -793,6 +1103,12 @@ def main():
     print(f"unit sizes: min {sizes[0]}, median {sizes[len(sizes) // 2]}, "
           f"max {sizes[-1]} bytes; {100 * with_clause // len(units)} % with an "
           f"implementation clause")
+    if shape.long_interfaces:
+        lines = sorted(t.count(CRLF) for t in texts)
+        before = sorted(t[:t.index(CRLF + "implementation" + CRLF)].count(CRLF) for t in texts)
+        print(f"unit lines: min {lines[0]}, median {lines[len(lines) // 2]}, max {lines[-1]}; "
+              f"before the implementation: min {before[0]}, median {before[len(before) // 2]}, "
+              f"max {before[-1]}")
 
 
 if __name__ == "__main__":

@@ -3,19 +3,23 @@
 each figure against its goal, read from the measurements bench/run left in
 WORK.
 
-Usage: report.py [--baseline LABEL] WORK PROJECT...
+Usage: report.py [--baseline LABEL] [--books NAMES] WORK PROJECT...
 
 With --baseline, a "Before" column shows the baseline's figure next to the
-current one wherever the baseline measured it. Goals come from the
-environment (GOAL_*) and the system calls counted as touching files from
-FS_CALLS, as bench/run sets them. Fails when a measurement is missing or
-cannot be read: a figure is never reported empty.
+current one wherever the baseline measured it, and a last table compares
+what a user sees from both builds (the list JSON, the draw JSON, the EMF),
+byte for byte. Goals come from the environment (GOAL_*) and the system
+calls counted as touching files from FS_CALLS, as bench/run sets them.
+Fails when a measurement is missing or cannot be read: a figure is never
+reported empty, save a baseline's window figures when its window_bench did
+not end in time (the report says so).
 """
 
 import argparse
 import json
 import os
 import re
+import struct
 import sys
 
 BUILDS = ("now", "before")
@@ -206,6 +210,64 @@ def settings_rows(work):
     ]
 
 
+def desktop_rows(work, builds):
+    """The desktop program ready with the example against the empty Qt
+    Widgets window, timed in one hyperfine invocation, and the shared
+    libraries each mapped when it was ready."""
+    data = os.path.join(work, "desktop")
+    results = hyperfine_results(os.path.join(data, "timing.json"))
+    empty = results.get("empty window") or fail("desktop timing has no empty window")
+    ready = per_build(lambda b: results.get(f"quillmap FILE{suffix(b)}"), builds)
+    if "now" not in ready:
+        fail("desktop timing has no quillmap FILE")
+
+    def libraries(name):
+        return read_text(os.path.join(data, f"libraries-{name}.txt")).split()
+
+    def answered(name):
+        return int(read_text(os.path.join(data, f"{name}.answered")).strip() or 0)
+
+    empty_libraries = libraries("empty")
+    mapped = {b: libraries(b) for b in ready}
+    ratios = {b: r["mean"] / empty["mean"] for b, r in ready.items()}
+    goal_ready = goal("GOAL_DESKTOP_READY")
+    rows = [
+        Row("empty Qt Widgets window: ready", {"now": wall(empty)}),
+        Row("  shared libraries mapped", {"now": str(len(empty_libraries))}),
+        Row("quillmap FILE (the example): ready", {b: wall(r) for b, r in ready.items()}),
+        Row("  shared libraries mapped", {b: str(len(m)) for b, m in mapped.items()}),
+        Row("  beyond the empty window's", {b: str(len(set(m) - set(empty_libraries)))
+                                            for b, m in mapped.items()}),
+        Row("  messages answered by script", {b: str(answered(b)) for b in ready}),
+        Row("ready / empty window", {b: ratio_text(v) for b, v in ratios.items()},
+            f"<= {goal_ready:g}x", ratios["now"] <= goal_ready),
+    ]
+    extra = sorted(os.path.basename(l) for l in set(mapped["now"]) - set(empty_libraries))
+    return rows, extra
+
+
+def print_names(title, names, width=100):
+    """A list of names after a table, wrapped."""
+    if not names:
+        return
+    line = "  " + title + ":"
+    for name in names:
+        if len(line) + len(name) + 1 > width:
+            print(line)
+            line = "   "
+        line += " " + name
+    print(line)
+
+
+def png_size(path):
+    """The width and height in a PNG file's header."""
+    with open(path, "rb") as f:
+        header = f.read(24)
+    if len(header) < 24 or header[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(f"{path} is not a PNG file")
+    return struct.unpack(">II", header[16:24])
+
+
 class Project:
     """What bench/run measured on one generated project."""
 
@@ -223,12 +285,16 @@ class Project:
 
     def generator_options(self):
         words = read_text(self.path("generator-args")).split()
-        options = {"--units": 1000, "--folders": 10}
+        options = {"--units": 1000, "--folders": 10, "--shared-include": 0, "--spread-folders": 0}
         for i, word in enumerate(words):
             if word in options and i + 1 < len(words):
                 options[word] = int(words[i + 1])
-        return {"units": options["--units"], "folders": options["--folders"],
-                "in_clauses": "--in-clauses" in words}
+        return {"units": options["--units"],
+                "folders": options["--spread-folders"] or options["--folders"],
+                "in_clauses": "--in-clauses" in words,
+                "long_interfaces": "--long-interfaces" in words,
+                "shared_include": options["--shared-include"],
+                "spread": options["--spread-folders"] > 0}
 
     def title(self):
         g = self.generator
@@ -236,8 +302,16 @@ class Project:
         size = int(read_text(self.path("bytes"))) / 1e6
         how = "named by the program's in clauses" if g["in_clauses"] else "given with -L"
         folders = f"{g['folders']} folder" + ("s" if g["folders"] > 1 else "")
+        shape = ""
+        if g["long_interfaces"]:
+            shape = "; units of 3000 to 10000 lines, mostly interface"
+        if g["shared_include"]:
+            shape = f"; most units include one file of {g['shared_include']} directives"
+        if g["spread"] and self.has("same-units"):
+            other = read_text(self.path("same-units")).strip()
+            shape = f"; the units of '{other}'"
         return (f"Project '{self.name}': {g['units']}-entry unit table, {files} files "
-                f"({size:.1f} MB) in {folders} {how}")
+                f"({size:.1f} MB) in {folders} {how}{shape}")
 
     def rows(self):
         rows = self.table_rows() + self.list_rows()
@@ -251,6 +325,8 @@ class Project:
             rows += self.graph_rows()
         if self.has("window-now.txt"):
             rows += self.window_rows()
+        if self.has("draw.json"):
+            rows += self.draw_rows()
         return rows
 
     def table_rows(self):
@@ -285,16 +361,31 @@ class Project:
             Row("list / floor", {b: ratio_text(v) for b, v in ratios.items()},
                 f"<= {goal_ratio:g}x", ratios["now"] <= goal_ratio),
         ]
-        evaluated = results.get("list with directives")
+        evaluated = per_build(lambda b: results.get(f"list with directives{suffix(b)}"), self.builds)
         if evaluated:
             goal_directives = goal("GOAL_DIRECTIVES_OVER_OFF")
-            ratio = evaluated["mean"] / lists["now"]["mean"]
-            table = table_summary(self.path("table-directives.json"))
+            ratios = {b: r["mean"] / lists[b]["mean"] for b, r in evaluated.items()}
+            tables = {b: table_summary(self.path("table-directives.json" if b == "now"
+                                                 else f"table-directives-{b}.json"))
+                      for b in evaluated}
             rows += [
-                Row("list --target fpc-linux-x64", {"now": wall(evaluated)}),
-                Row("  its table", {"now": f"{table['entries']} entries, {table['missing']} not found"}),
-                Row("directives evaluated / every branch", {"now": ratio_text(ratio)},
-                    f"<= {goal_directives:g}x", ratio <= goal_directives),
+                Row("list --target fpc-linux-x64", {b: wall(r) for b, r in evaluated.items()}),
+                Row("  its table", {b: f"{t['entries']} entries, {t['missing']} not found"
+                                    for b, t in tables.items()}),
+                Row("directives evaluated / every branch", {b: ratio_text(v) for b, v in ratios.items()},
+                    f"<= {goal_directives:g}x", ratios["now"] <= goal_directives),
+            ]
+        if self.has("same-units"):
+            other = read_text(self.path("same-units")).strip()
+            others = per_build(lambda b: results.get(f"list of {other}{suffix(b)}"), self.builds)
+            if "now" not in others:
+                fail(f"{self.name}: no list of {other} in timing.json")
+            goal_many = goal("GOAL_MANY_LOCATIONS")
+            ratios = {b: lists[b]["mean"] / r["mean"] for b, r in others.items()}
+            rows += [
+                Row(f"list of '{other}' (the same units)", {b: wall(r) for b, r in others.items()}),
+                Row(f"list / list of '{other}'", {b: ratio_text(v) for b, v in ratios.items()},
+                    f"<= {goal_many:g}x", ratios["now"] <= goal_many),
             ]
         return rows
 
@@ -379,11 +470,15 @@ class Project:
                             if self.has(f"window-{b}.txt") else None, self.builds)
         ratios = {b: f["window"] / f["list"] for b, f in figures.items()}
         goal_window = goal("GOAL_WINDOW_OVER_LIST")
+        answered = per_build(lambda b: read_text(self.path(f"window-{b}.answered")).strip() or "0"
+                             if self.has(f"window-{b}.answered") else None, self.builds)
+        timed_out = per_build(lambda b: "did not end in time"
+                              if self.has(f"window-{b}.timeout") else None, self.builds)
 
         def row(figure, key):
             return Row(figure, {b: f"{f[key]:.1f} ms" for b, f in figures.items()})
 
-        return [
+        rows = [
             row("load under list's hooks", "list"),
             row("load in the window", "window"),
             Row("window load / list load", {b: ratio_text(v) for b, v in ratios.items()},
@@ -391,6 +486,36 @@ class Project:
             row("window: load, draw, show", "full"),
             row("paint the view (fitted)", "paint"),
             row("paint the view (x1024)", "zoom"),
+            Row("window_bench: messages answered by script", {**answered, **timed_out}),
+        ]
+        return rows
+
+    def draw_rows(self):
+        """draw to PNG and to PDF against list, timed together."""
+        results = hyperfine_results(self.path("draw.json"))
+        lists = per_build(lambda b: results.get(f"list{suffix(b)}"), self.builds)
+        png = per_build(lambda b: results.get(f"draw png{suffix(b)}"), self.builds)
+        pdf = per_build(lambda b: results.get(f"draw pdf{suffix(b)}"), self.builds)
+        if not all("now" in r for r in (lists, png, pdf)):
+            fail(f"{self.name}: draw.json lacks list, draw png or draw pdf")
+        goal_png = goal("GOAL_PNG_OVER_LIST")
+        png_ratio = {b: r["mean"] / lists[b]["mean"] for b, r in png.items()}
+        pdf_ratio = {b: r["mean"] / lists[b]["mean"] for b, r in pdf.items()}
+
+        def described(b, kind):
+            path = self.path(f"draw-{b}.{kind}")
+            if kind == "png":
+                width, height = png_size(path)
+                return f"{wall(png[b])} ({width}x{height})"
+            return f"{wall(pdf[b])} ({os.path.getsize(path) / 1e6:.1f} MB)"
+
+        return [
+            Row("list (with draw)", {b: wall(r) for b, r in lists.items()}),
+            Row("draw -o x.png", {b: described(b, "png") for b in png}),
+            Row("draw PNG / list", {b: ratio_text(v) for b, v in png_ratio.items()},
+                f"<= {goal_png:g}x", png_ratio["now"] <= goal_png),
+            Row("draw -o x.pdf", {b: described(b, "pdf") for b in pdf}),
+            Row("draw PDF / list", {b: ratio_text(v) for b, v in pdf_ratio.items()}),
         ]
 
 
@@ -448,6 +573,91 @@ def chain_rows(work):
     ]
 
 
+def json_differences(a, b, path="$", found=None, limit=5):
+    """The JSON paths where two documents differ, the first few."""
+    found = [] if found is None else found
+    if len(found) >= limit:
+        return found
+    if isinstance(a, dict) and isinstance(b, dict):
+        for key in list(a) + [k for k in b if k not in a]:
+            if key not in a or key not in b:
+                found.append(f"{path}.{key} only {'before' if key not in a else 'now'}")
+            else:
+                json_differences(a[key], b[key], f"{path}.{key}", found, limit)
+            if len(found) >= limit:
+                break
+    elif isinstance(a, list) and isinstance(b, list):
+        for i, (x, y) in enumerate(zip(a, b)):
+            json_differences(x, y, f"{path}[{i}]", found, limit)
+            if len(found) >= limit:
+                break
+        if len(a) != len(b) and len(found) < limit:
+            found.append(f"{path}: {len(a)} items now, {len(b)} before")
+    elif a != b or type(a) is not type(b):
+        found.append(f"{path}: {json.dumps(a)[:60]} now, {json.dumps(b)[:60]} before")
+    return found
+
+
+def byte_difference(now, before):
+    """Where two byte strings first differ, and a few bytes of each from there."""
+    for i, (x, y) in enumerate(zip(now, before)):
+        if x != y:
+            break
+    else:
+        i = min(len(now), len(before))
+    return (f"first difference at byte {i} of {len(now)} (before: {len(before)}): "
+            f"now {now[i:i + 8].hex(' ') or 'end'}, before {before[i:i + 8].hex(' ') or 'end'}")
+
+
+def compare_file(path_now, path_before, is_json):
+    """None when the two files hold the same bytes, else what differs."""
+    with open(path_now, "rb") as f:
+        now = f.read()
+    with open(path_before, "rb") as f:
+        before = f.read()
+    if now == before:
+        return None
+    if is_json:
+        try:
+            paths = json_differences(json.loads(now), json.loads(before))
+        except json.JSONDecodeError:
+            paths = []
+        if paths:
+            return "; ".join(paths)
+    return byte_difference(now, before)
+
+
+def sameness_rows(work):
+    """What a user sees, from both builds: one PASS row per project when its
+    three outputs are byte-identical, else one MISS row per file that
+    differs, saying where."""
+    same = os.path.join(work, "same")
+    names = read_text(os.path.join(same, "order")).split()
+    outputs = (("list JSON", "list", "json"), ("draw --json", "draw", "json"), ("EMF", "draw", "emf"))
+    rows = []
+    differences = 0
+    for name in names:
+        misses = []
+        for what, stem, extension in outputs:
+            now = os.path.join(same, name, f"{stem}-now.{extension}")
+            before = os.path.join(same, name, f"{stem}-before.{extension}")
+            for path in (now, before):
+                if not os.path.exists(path):
+                    fail(f"no {path}")
+            difference = compare_file(now, before, extension == "json")
+            if difference:
+                misses.append(Row(f"{name}: {what} ({stem}-now.{extension}) differs", {"now": difference},
+                                  "identical", False))
+        if misses:
+            rows += misses
+            differences += len(misses)
+        else:
+            size = os.path.getsize(os.path.join(same, name, "draw-now.emf"))
+            rows.append(Row(f"{name}: list JSON, draw --json, EMF",
+                            {"now": f"identical (EMF {size / 1e3:.0f} KB)"}, "identical", True))
+    return rows, differences
+
+
 def machine_load(work):
     """How busy other programs kept the cores just before and just after the
     measurements: they shared the cores with the figures."""
@@ -475,6 +685,10 @@ def main():
     print("Report" + (f": Before is {args.baseline}" if with_before else ""))
     print(machine_load(args.work))
     print_table("Start-up", startup_rows(args.work, builds), with_before)
+    if os.path.exists(os.path.join(args.work, "desktop", "timing.json")):
+        rows, extra = desktop_rows(args.work, builds)
+        print_table("Desktop start (quillmap FILE on the example, offscreen, until \"Ready\")", rows, with_before)
+        print_names("libraries it maps beyond the empty window's", extra)
     print_table("Settings (hive_bench)", settings_rows(args.work), False)
     for name in args.projects:
         project = Project(args.work, name, builds)
@@ -484,6 +698,13 @@ def main():
     books = args.books.split()
     if books:
         print_table("Documentation book (quillmap-cli doc, LibreOffice Writer)", book_rows(args.work, books), False)
+    if with_before:
+        rows, differences = sameness_rows(args.work)
+        print_table(f"Nothing a user sees changes: each output against {args.baseline}'s, byte for byte",
+                    rows, False)
+        if differences:
+            print(f"\n{differences} output(s) DIFFER from the baseline's: see the MISS rows above.")
+            print(f"bench/report.py: {differences} output(s) differ from the baseline's", file=sys.stderr)
 
 
 if __name__ == "__main__":

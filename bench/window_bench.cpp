@@ -15,7 +15,10 @@
 //                                picture's middle (only the visible part is
 //                                drawn, whatever the zoom)
 // Settings come from QUILLMAP_CONFIG_DIR, as for quillmap-cli, and are never
-// written; the window's files list is never opened (its option is off). The
+// written; the window's files list is never opened (its option is off). Every
+// question of the window is answered by script (bench_dialogs.h), each message
+// box answered written on stderr: a project that fills the table of locations
+// warns at every load, and the warning must not wait for a person. The
 // session's autostart folder is a temporary one: the window clears its
 // restart entry when it is made, and the user's must stay.
 
@@ -29,6 +32,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_dialogs.h"
 #include "cli/cli_options.h"
 #include "cli/list_command.h"
 #include "model/file_array.h"
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
   }
   setenv("XDG_CONFIG_HOME", autostart.c_str(), 1);
   QApplication app(argc, argv);
+  bench::TReponsesScriptees reponses;
   const std::string depart = RepertoireCourant();
   const std::string fichier = ExpandeChemin(Utf8ToCp1252(o.cli.fichier));
 
