@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -174,6 +175,11 @@ class StartupTest : public ::testing::Test {
                          std::vector<std::string> env = {}) {
     const std::string carte = travail_.path() + "/maps";
     fs::remove(carte);
+    // A sanitizers' build wants its runtime first of all libraries, and the
+    // probe comes before it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+                  "verify_asan_link_order=0");
     env.insert(env.end(), {"QT_QPA_PLATFORM=offscreen", "QUILLMAP_CONFIG_DIR=" + config_.path(),
                            "LD_PRELOAD=" QUILLMAP_READY_PROBE, "QUILLMAP_PROBE_MAPS=" + carte,
                            "QUILLMAP_PROBE_ACTION=" + action});
