@@ -2,6 +2,7 @@
 // the table of word/office_module.h, for the program that loads the module.
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/module.h"
 #include "word/automation.h"
@@ -12,7 +13,12 @@ namespace quillmap::office {
 
 namespace {
 
-void Relie(const ServicesOffice& services) { DefinitServicesProgramme(services); }
+// The program's services are the same at every call; they are taken once,
+// as the office thread reads them while it works.
+void Relie(const ServicesOffice& services) {
+  static std::once_flag fait;
+  std::call_once(fait, [&] { DefinitServicesProgramme(services); });
+}
 
 // The module's own automation table holds the servers; the program's holds
 // the ones that load the module and ask here.
