@@ -52,7 +52,7 @@ QString TexteDeLigne(const QString& ligne) { return ligne.size() > 4 ? ligne.mid
 
 class SmtpClient : public QObject, public SmtpConnection, public SmtpCodes {
  public:
-  SmtpClient(TSMTP& controle, TErreursSMTP& erreurs, TDocInput& document, std::function<void(const QString&)> affiche);
+  explicit SmtpClient(SmtpControle controle);
   ~SmtpClient() override;
 
   int16_t State() const override { return etat_; }
@@ -106,10 +106,9 @@ class SmtpClient : public QObject, public SmtpConnection, public SmtpCodes {
   void Ferme(bool poli);
   QByteArray NomEhlo() const;
 
-  TSMTP& controle_;
+  SmtpControle controle_;
   TErreursSMTP& erreurs_;
   TDocInput& document_;
-  std::function<void(const QString&)> affiche_;
 
   int16_t etat_ = Deconnecte;
   Commande commande_ = Commande::Aucune;
@@ -138,9 +137,8 @@ class SmtpClient : public QObject, public SmtpConnection, public SmtpCodes {
   qint64 corps_ecrit_ = 0;  // handed to the socket
 };
 
-SmtpClient::SmtpClient(TSMTP& controle, TErreursSMTP& erreurs, TDocInput& document,
-                       std::function<void(const QString&)> affiche)
-    : controle_(controle), erreurs_(erreurs), document_(document), affiche_(std::move(affiche)),
+SmtpClient::SmtpClient(SmtpControle controle)
+    : controle_(std::move(controle)), erreurs_(controle_.Errors), document_(controle_.Document),
       delai_(new QTimer(this)) {
   delai_->setSingleShot(true);
   connect(delai_, &QTimer::timeout, this, &SmtpClient::SurDelai);
@@ -205,7 +203,7 @@ void SmtpClient::PosteErreur(int numero, const QString& description) {
     bool annule = false;
     if (controle_.OnError) controle_.OnError(numero, description, annule);
     if (!annule) {
-      affiche_(QStringLiteral("%1 - %2").arg(QString::number(numero), description));
+      controle_.Affiche(QStringLiteral("%1 - %2").arg(QString::number(numero), description));
     }
   });
 }
@@ -708,10 +706,7 @@ void SmtpClient::SurDelai() {
   Echec(kWsaDelai, quoi.arg(hote_, QString::number(secondes)), nullptr, true);
 }
 
-std::unique_ptr<SmtpConnection> Cree(TSMTP& controle, TErreursSMTP& erreurs, TDocInput& document,
-                                     std::function<void(const QString&)> affiche) {
-  return std::make_unique<SmtpClient>(controle, erreurs, document, std::move(affiche));
-}
+std::unique_ptr<SmtpConnection> Cree(SmtpControle controle) { return std::make_unique<SmtpClient>(std::move(controle)); }
 
 const TableMail kTable = {Cree};
 

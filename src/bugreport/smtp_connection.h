@@ -9,7 +9,9 @@
 // DelaiReponse) at each use, fills the control's Errors and DocInput, and
 // raises the control's events, each delivered from the event loop as the
 // control's contract says. An error no handler took is shown through the
-// function it was given, the program's own dialogs.
+// function it was given, the program's own dialogs. It knows the control
+// only through SmtpControle, never its class: what the module's code uses
+// of the program's is plain data and functions.
 
 #include <QString>
 #include <QVariant>
@@ -18,10 +20,24 @@
 
 namespace quillmap {
 
-class TSMTP;
 class THeaders;
 class TErreursSMTP;
 struct TDocInput;
+
+// What a connection shares with its control, which outlives it.
+struct SmtpControle {
+  const QString& RemoteHost;
+  const int& RemotePort;
+  const int& DelaiReponse;
+  TErreursSMTP& Errors;
+  TDocInput& Document;
+  const std::function<void(int numero, const QString& description, bool& annule_affichage)>& OnError;
+  const std::function<void(int16_t etat)>& OnStateChanged;
+  const std::function<void(const TDocInput& document)>& OnDocInput;
+  const std::function<void()>& OnVerify;
+  // Shows the message of an error no handler took.
+  std::function<void(const QString& texte)> Affiche;
+};
 
 class SmtpConnection {
  public:
@@ -41,8 +57,7 @@ inline constexpr const char* kModuleMail = "quillmap-mail";
 
 // The mail module's table of functions.
 struct TableMail {
-  std::unique_ptr<SmtpConnection> (*Cree)(TSMTP& controle, TErreursSMTP& erreurs, TDocInput& document,
-                                          std::function<void(const QString&)> affiche);
+  std::unique_ptr<SmtpConnection> (*Cree)(SmtpControle controle);
 };
 
 }  // namespace quillmap

@@ -27,7 +27,9 @@ SmtpConnection* TSMTP::Conversation() {
   if (connexion_) return connexion_.get();
   try {
     const auto& module = *static_cast<const TableMail*>(ChargeModule(kModuleMail));
-    connexion_ = module.Cree(*this, erreurs_, document_, [this](const QString& texte) { MontreErreur(texte); });
+    connexion_ = module.Cree(SmtpControle{RemoteHost, RemotePort, DelaiReponse, erreurs_, document_, OnError,
+                                          OnStateChanged, OnDocInput, OnVerify,
+                                          [this](const QString& texte) { MontreErreur(texte); }});
     return connexion_.get();
   } catch (const ModuleError& e) {
     // Told as any failure of a command: from the event loop, the control
