@@ -7,10 +7,10 @@
 // as light as the windows it shows.
 //
 // A module is the file "<name>.so" in the modules' folder, lib/quillmap/,
-// which the dynamic loader finds along the run path of the program (or
-// library) that loads it: the build tree's lib/quillmap/ for what runs in
-// the build tree, and in an installed tree lib/quillmap/ seen from bin/,
-// from libexec/quillmap/, or from the IDE expert library that lives there.
+// looked for along the run path of the program (or library) that loads it,
+// as the dynamic loader reads it: the build tree's lib/quillmap/ for what
+// runs in the build tree, and in an installed tree lib/quillmap/ seen from
+// bin/, from libexec/quillmap/, or from the IDE expert library there.
 //
 // Its one exported function, quillmap_module_entry, takes the version of
 // the program that loads it and returns the module's table of functions, or

@@ -338,7 +338,8 @@ TEST_F(StartupTest, AnInstalledTreeLoadsItsOwnModulesAndTellsOneThatIsMissing) {
   const Resultat sans_module = Lance(doc, env, travail_.path());
   EXPECT_NE(sans_module.code, 0);
   EXPECT_NE(sans_module.erreurs.find("Unable to execute Microsoft Word(tm).\nThe module quillmap-office.so cannot "
-                                     "be loaded: quillmap-office.so: cannot open shared object file"),
+                                     "be loaded: it is in none of the folders the program looks in (" +
+                                     modules),
             std::string::npos)
       << sans_module.erreurs;
 }
