@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "bugreport/mail_message.h"
+#include "bugreport/midi_module.h"
 #include "bugreport/smtp_control.h"
 #include "bugreport/tune_player.h"
 #include "platform/registry.h"
@@ -209,6 +210,9 @@ void TfBugReport::FormShow() {
   } else {
     Exorciste->stop();
     cbCouperLeSon->setVisible(false);
+    // No device is no news; synthesisers that cannot even be reached are.
+    const std::string raison = SynthesiseursInaccessibles();
+    if (!raison.empty()) StatusBar->showMessage(Q("The tune cannot start: ") + QString::fromUtf8(raison));
   }
 }
 

@@ -105,24 +105,9 @@ class AlsaSynth : public MidiSynth {
 
 }  // namespace
 
-int ChooseSequencerPort(const std::vector<SequencerPort>& ports, int own_client) {
-  constexpr unsigned kEcriture = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-  for (size_t i = 0; i < ports.size(); ++i) {
-    const SequencerPort& p = ports[i];
-    if ((p.capability & kEcriture) != kEcriture || (p.capability & SND_SEQ_PORT_CAP_NO_EXPORT) != 0) continue;
-    if (p.client == own_client || p.client == SND_SEQ_CLIENT_SYSTEM) continue;
-    if (p.client_name.find("Midi Through") != std::string::npos ||
-        p.port_name.find("Midi Through") != std::string::npos) {
-      continue;
-    }
-    return static_cast<int>(i);
-  }
-  return -1;
-}
-
 MidiBackEnd AlsaSequencerBackEnd() {
   MidiBackEnd b;
-  b.name = "ALSA sequencer";
+  b.name = kNomSequenceurAlsa;
   b.available = [] {
     Sequenceur s;
     return s.seq != nullptr && ChooseSequencerPort(Ports(s.seq), snd_seq_client_id(s.seq)) >= 0;

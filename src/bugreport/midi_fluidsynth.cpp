@@ -68,18 +68,10 @@ class FluidSynth : public MidiSynth {
 
 }  // namespace
 
-std::string FindGeneralMidiSoundFont() {
-  for (const char* chemin : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                             "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
-    if (EstFichier(chemin)) return chemin;
-  }
-  return {};
-}
-
 MidiBackEnd FluidSynthBackEnd(FluidSynthOptions options) {
   if (options.audio_drivers.empty()) options.audio_drivers = {"pulseaudio", "alsa"};
   MidiBackEnd b;
-  b.name = "FluidSynth";
+  b.name = kNomFluidSynth;
   b.available = [options] { return !(options.sound_font.empty() ? FindGeneralMidiSoundFont() : options.sound_font).empty(); };
   b.open = [options](std::string& why) -> std::unique_ptr<MidiSynth> {
     SansJournal();

@@ -41,6 +41,10 @@ class MidiSynth {
   virtual int32_t Reset() = 0;
 };
 
+// The names of the system's back ends.
+inline constexpr const char* kNomSequenceurAlsa = "ALSA sequencer";
+inline constexpr const char* kNomFluidSynth = "FluidSynth";
+
 // A kind of synthesiser the mapper may play through.
 struct MidiBackEnd {
   std::string name;
@@ -81,6 +85,11 @@ class MidiMapper {
 MidiMapper& TheMidiMapper();
 std::vector<MidiBackEnd> InstallMidiBackEnds(std::vector<MidiBackEnd> back_ends);
 std::vector<MidiBackEnd> SystemMidiBackEnds();
+
+// The system's back ends below stand on ALSA and FluidSynth, which the
+// synthesisers' module holds (midi_module.h): the module is loaded at the
+// first call of a back end's function. When it cannot be, each back end
+// says it could be there, and opening it fails with the module's error.
 
 // --- ALSA sequencer -------------------------------------------------------
 

@@ -28,23 +28,21 @@
 // - TLS after STARTTLS is opportunistic, as mail between servers is: it
 //   protects against eavesdropping; the certificate is not checked, since the
 //   offer itself could be removed by whoever could forge one.
+// - The conversation itself is the mail module's (smtp_connection.h), loaded
+//   by the first command that needs the network. A module that cannot be
+//   loaded fails that command with OnError (kErreurModule), its message
+//   naming the module and the reason; the control stays disconnected.
 
-#include <QHostAddress>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class QHostInfo;
-class QSslSocket;
-class QTimer;
-
 namespace quillmap {
+
+class SmtpConnection;
 
 // The header collection of the outgoing document.
 class THeaders {
@@ -86,12 +84,12 @@ class TErreursSMTP {
   std::vector<TErreurSMTP> erreurs_;
 };
 
-class TSMTP : public QObject {
-  Q_OBJECT
- public:
+// The control's numbers, shared with its connection.
+struct SmtpCodes {
   // Connection states.
   enum : int16_t { Connexion = 1, Resolution = 2, HoteResolu = 3, Connecte = 4, Deconnexion = 5, Deconnecte = 6 };
-  // Errors of a wrong use; nothing is sent to the server then.
+  // Errors of a wrong use, after which nothing is sent to the server, and
+  // the error of a control without its connection.
   enum : int {
     kErreurOccupe = 20001,       // a command is running
     kErreurNonConnecte = 20002,  // the command needs an open connection
@@ -99,8 +97,13 @@ class TSMTP : public QObject {
     kErreurServeur = 20004,      // RemoteHost names no host or a wrong port
     kErreurEnTete = 20005,       // a header, address or body the mail cannot carry
     kErreurDocument = 20006,     // a document, input or output file that cannot be used
+    kErreurModule = 20007,       // the mail module cannot be loaded
   };
+};
 
+class TSMTP : public QObject, public SmtpCodes {
+  Q_OBJECT
+ public:
   explicit TSMTP(QObject* parent = nullptr);
   ~TSMTP() override;
   TSMTP(const TSMTP&) = delete;
@@ -111,7 +114,7 @@ class TSMTP : public QObject {
   int RemotePort = 25;
   int DelaiReponse = 60000;
 
-  int16_t State() const { return etat_; }
+  int16_t State() const;
   bool Busy() const;
   const TErreursSMTP& Errors() const { return erreurs_; }
   TDocInput& DocInput() { return document_; }
@@ -145,75 +148,16 @@ class TSMTP : public QObject {
   std::function<void()> OnVerify;
 
  private:
-  enum class Commande { Aucune, Connexion, Verification, Reinitialisation, Envoi };
-  enum class Phase {
-    Repos, Resolution, ConnexionTcp, Accueil, Ehlo, Helo, StartTls, Chiffrement,
-    Reponse,  // a single command's reply (VRFY, RSET)
-    Mail, Rcpt, Data, Corps, FinCorps, Rset
-  };
-  struct Reponse {
-    int Code = 0;
-    std::vector<QString> Lignes;
-  };
+  // The connection, made at the first command that needs one; null, after
+  // the error has been posted, when the mail module cannot be loaded.
+  SmtpConnection* Conversation();
+  void MontreErreur(const QString& texte);
 
-  bool Commence(Commande c);
-  void Termine();
-  void PosteEtat(int16_t etat);
-  void PosteDocument();
-  void PosteErreur(int numero, const QString& description);
-  void Poste(std::function<void()> evenement);
-  void Distribue();
-
-  void Resolu(const QHostInfo& info);
-  void ConnecteAdresseSuivante();
-  void SurConnexionTcp();
-  void SurLecture();
-  void SurErreurSocket();
-  void SurFermeture();
-  void SurDelai();
-  void SurEcriture(qint64 octets);
-  void TraiteReponse(const Reponse& r);
-  void TraiteAccueil(const Reponse& r);
-  void TraiteEhlo(const Reponse& r);
-  void TraiteEnvoi(const Reponse& r);
-  void EnvoieCommande(const QByteArray& ligne);
-  void EcritSuite();
-  void ArmeDelai();
-  // The command fails: OnError, the end of the document for a send, then the
-  // connection closes when it can no longer serve (fermer).
-  void Echec(int numero, const QString& description, const Reponse* reponse, bool fermer);
-  void Ferme(bool poli);
-  QByteArray NomEhlo() const;
-
-  int16_t etat_ = Deconnecte;
-  Commande commande_ = Commande::Aucune;
-  Phase phase_ = Phase::Repos;
   TErreursSMTP erreurs_;
   TDocInput document_;
-  std::deque<std::function<void()>> evenements_;
-  bool distribution_prevue_ = false;
-  bool en_distribution_ = false;
-
-  QSslSocket* socket_ = nullptr;
-  QTimer* delai_ = nullptr;
-  int recherche_ = -1;  // the host lookup under way
-  QString hote_;
-  int port_ = 25;
-  QList<QHostAddress> adresses_;
-  QByteArray tampon_;
-  Reponse en_cours_;
-  bool offre_starttls_ = false;
-  bool ehlo_apres_tls_ = false;
-
-  // The send under way.
-  QByteArray expediteur_;
-  std::vector<QByteArray> destinataires_;
-  size_t prochain_destinataire_ = 0;
-  int acceptes_ = 0;
-  QByteArray entetes_envoyes_;
-  QByteArray corps_;
-  qint64 corps_ecrit_ = 0;      // handed to the socket
-  qint64 a_ecrire_ = 0;         // handed to the socket, not written yet
+  std::unique_ptr<SmtpConnection> connexion_;
+  // Errors of a missing module not delivered yet.
+  int echecs_en_attente_ = 0;
 };
 
 }  // namespace quillmap

@@ -1,12 +1,13 @@
 // quillmap-render: quillmap-cli's command line with Qt's PNG and PDF writers
-// and the word processor's servers. quillmap-cli runs it in its own place for
-// those two outputs and for the book.
+// and the word processor's servers (the office module, loaded for a book
+// only). quillmap-cli runs it in its own place for those two outputs and for
+// the book.
 
 #include "cli/cli_main.h"
 #include "platform/font_metrics.h"
 #include "render/gui_app.h"
 #include "render/image_writers.h"
-#include "word/office/office_servers.h"
+#include "word/office_module.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ class QtRaster : public RasterOutput {
 
 int main(int argc, char** argv) {
   QtRaster raster;
-  EnregistreServeursOffice();
+  EnregistreModuleOffice();
   const int code = CliMain(argc, argv, &raster);
   // The book is written and nobody looks at it here: the office started
   // for it goes.
-  TermineServeursOffice();
+  TermineModuleOffice();
   return code;
 }

@@ -23,7 +23,7 @@
 #include "ui/logo.h"
 #include "ui/word_interface.h"
 #include "word/msword.h"
-#include "word/office/office_servers.h"
+#include "word/office_module.h"
 
 #include <xcb/xcb.h>
 
@@ -88,7 +88,7 @@ struct Bibliotheque {
     if (hooks) return;
     if (Registre() == nullptr) ChargeParametres();
     hooks = std::make_unique<GuiHooks>();
-    EnregistreServeursOffice();
+    EnregistreModuleOffice();
     interfaceWord = std::make_unique<InterfaceWordFenetre>();
     word = std::make_unique<TMSWord>(*interfaceWord);
     MSWord = word.get();
@@ -125,7 +125,7 @@ void Bibliotheque::Demonte() {
   MSWord = nullptr;
   word.reset();
   interfaceWord.reset();
-  if (hooks) TermineServeursOffice();
+  if (hooks) TermineModuleOffice();
   try {
     LibereProjet();
     DetruitFenetrePrincipale();

@@ -126,7 +126,6 @@ TfQuillmap::TfQuillmap(const QStringList& arguments, QWidget* parent) : QMainWin
     statusBar()->addWidget(panneau, panneau == Panneau1 ? 1 : 0);
   }
 
-  Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
   CreeMenus();
   // The units' source windows belong to this window, and the
   // documentation's save questions are its own.
@@ -532,10 +531,15 @@ void TfQuillmap::Sauver1Click() {
   EcritEmf(Metafile, choix->toStdString(), options);
 }
 
-void TfQuillmap::Imprimante1Click() { Dialogs().RegleImprimante(this, *Imprimante); }
+QPrinter& TfQuillmap::ImprimanteDuDiagramme() {
+  if (!Imprimante) Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *Imprimante;
+}
+
+void TfQuillmap::Imprimante1Click() { Dialogs().RegleImprimante(this, ImprimanteDuDiagramme()); }
 
 void TfQuillmap::Imprimer1Click() {
-  if (!Dialogs().Imprime(this, *Imprimante)) return;
+  if (!Dialogs().Imprime(this, ImprimanteDuDiagramme())) return;
   RegIniFile* store = Registre();
   if (store != nullptr && store->ReadString(kSectionOptions, kPortraitPaysage, "#") == "#") {
     auto reponse = Dialogs().Message(

@@ -21,7 +21,7 @@
 #include "ui/gui_hooks.h"
 #include "ui/logo.h"
 #include "ui/word_interface.h"
-#include "word/office/office_servers.h"
+#include "word/office_module.h"
 
 using namespace quillmap;
 
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   GuiHooks hooks;
   ModeExpert = false;
   // The documentation's one driver, for the life of the program, and the
-  // word processor it drives.
-  EnregistreServeursOffice();
+  // word processor it drives, loaded with its office at the first book.
+  EnregistreModuleOffice();
   InterfaceWordFenetre interface_word;
   TMSWord word(interface_word);
   MSWord = &word;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   MSWord = nullptr;
   // A book left open for the user stays with its office; any other office
   // started for a book goes.
-  TermineServeursOffice();
+  TermineModuleOffice();
   try {
     LibereProjet();
     DetruitFenetrePrincipale();

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/module.h"
 #include "settings/settings.h"
 #include "word/clipboard.h"
 
@@ -56,6 +57,9 @@ bool TMSWord::Charger() {
     }
   } catch (const FatalError&) {
     throw;
+  } catch (const ModuleError& e) {
+    // The servers themselves are missing: the reason is the user's to know.
+    interface_.Message(std::string("Unable to execute Microsoft Word(tm).\r\n") + e.what());
   } catch (const std::exception&) {
     interface_.Message("Unable to execute Microsoft Word(tm).");
   }
@@ -73,6 +77,9 @@ void TMSWord::Open95() {
     Appelle(WordBasic, "FenAppAfficher");
     Ouvert = true;
   } catch (const FatalError&) {
+    throw;
+  } catch (const ModuleError&) {
+    // No edition of the word processor can start without its servers.
     throw;
   } catch (const std::exception&) {
     if (!interface_.Question("Apparently, french version of Microsoft Word 95 is not installed.\r\n"

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "platform/hooks.h"
+#include "word/office/program_services.h"
 
 namespace quillmap::office {
 
@@ -35,7 +36,9 @@ class TOfficeThread {
     std::packaged_task<R()> tache(std::forward<F>(travail));
     std::future<R> resultat = tache.get_future();
     Poste([&tache] { tache(); });
-    while (resultat.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) ProcessMessages();
+    while (resultat.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      Programme().HooksEnVigueur().ProcessMessages();
+    }
     return resultat.get();
   }
 

@@ -37,7 +37,7 @@ TWordBasic::TWordBasic(std::shared_ptr<TOfficeSession> session, bool francaise) 
 }
 
 TVariant TWordBasic::Appelle(const std::string& nom, const TArguments& arguments) {
-  if (EgauxSansCasse(nom, "EditionColler")) presse_ = DiagrammeDepose();
+  if (EgauxSansCasse(nom, "EditionColler")) presse_ = Programme().DiagrammeDepose();
   return TObjetOffice::Appelle(nom, arguments);
 }
 

@@ -32,6 +32,7 @@
 #include "word/office/source_text.h"
 #include "word/office/word_texts.h"
 #include "word/office/writer_pictures.h"
+#include "word/office/program_services.h"
 
 namespace quillmap::office {
 
@@ -542,11 +543,11 @@ void TWriterDocument::InsereApres(const Reference<text::XTextCursor>& plage, con
 void TWriterDocument::InsereFichier(const std::string& chemin) {
   std::optional<std::string> octets;
   try {
-    octets = LitFichier(NomSysteme(chemin));
+    octets = LitFichier(Programme().NomSysteme(chemin));
   } catch (const IoError& e) {
     throw AutomationError(e.what());
   }
-  if (!octets) throw AutomationError(SystemErrorMessage("Cannot read", NomSysteme(chemin), ENOENT));
+  if (!octets) throw AutomationError(SystemErrorMessage("Cannot read", Programme().NomSysteme(chemin), ENOENT));
   InsereLong(TexteSource(*octets));
 }
 

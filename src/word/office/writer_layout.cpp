@@ -41,6 +41,7 @@
 #include "word/automation.h"
 #include "word/office/word_texts.h"
 #include "word/office/writer_document.h"
+#include "word/office/program_services.h"
 
 namespace quillmap::office {
 
@@ -499,7 +500,7 @@ FormatDocument FormatPour(const std::string& chemin, int32_t formatWord) {
 
 void TWriterDocument::EnregistreSous(const std::string& chemin, FormatDocument format) {
   VerifieOuvert();
-  const std::string systeme = NomSysteme(ExpandeChemin(chemin));
+  const std::string systeme = Programme().NomSysteme(ExpandeChemin(chemin));
   const std::string dossier = std::filesystem::path(systeme).parent_path().string();
   if (access(dossier.c_str(), W_OK) != 0) throw AutomationError(SystemErrorMessage("Cannot save", systeme, errno));
   // The table's page numbers follow the laid-out pages: the layout is

@@ -20,6 +20,7 @@
 #include "word/office/office_session.h"
 #include "word/office/word_texts.h"
 #include "word/office/writer_document.h"
+#include "word/office/program_services.h"
 
 namespace quillmap::office {
 
@@ -78,11 +79,11 @@ std::shared_ptr<TImage> TWriterDocument::InsereImage(const std::string& chemin,
                                                      const TextRange& ancre, bool enLigne) {
   std::optional<std::string> octets;
   try {
-    octets = LitFichier(NomSysteme(chemin));
+    octets = LitFichier(Programme().NomSysteme(chemin));
   } catch (const IoError& e) {
     throw AutomationError(e.what());
   }
-  if (!octets) throw AutomationError(SystemErrorMessage("Cannot read the picture", NomSysteme(chemin), ENOENT));
+  if (!octets) throw AutomationError(SystemErrorMessage("Cannot read the picture", Programme().NomSysteme(chemin), ENOENT));
   return InsereImage(*octets, chemin, ancre, enLigne);
 }
 
@@ -100,7 +101,7 @@ std::shared_ptr<TImage> TWriterDocument::InsereImage(const std::string& octets, 
   } catch (const css::uno::Exception&) {
     // Said below.
   }
-  if (!graphique.is()) throw AutomationError("Cannot read the picture " + NomSysteme(nom) + ": not a picture format");
+  if (!graphique.is()) throw AutomationError("Cannot read the picture " + Programme().NomSysteme(nom) + ": not a picture format");
   return Place(graphique, nom, ancre, enLigne);
 }
 
