@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,9 +12,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
+#include "render/png_writer.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
@@ -82,6 +83,11 @@ QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, c
   }
   pixels.fill(Qt::white);
   QPainter painter(&pixels);
+  // Clipped to the whole image, nothing is clipped away, but Qt's raster
+  // engine then draws the one-pixel lines straight into the image's pixels
+  // instead of through its span buffers: the same pixels, more than twice as
+  // fast on a large diagram, whose lines are most of its drawing.
+  painter.setClipRect(pixels.rect());
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
   painter.end();
@@ -102,9 +108,9 @@ void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& 
   // Readers place an image by its stored resolution: a wider image must come
   // out finer, not larger, than the EMF and SVG of the same picture.
   PoseTaillePhysique(pixels, MetresLogiques(image.Width), MetresLogiques(image.Height));
+  const QByteArray png = OctetsPng(std::move(pixels), "Cannot write " + chemin);
   EcritFichier(chemin, [&](QSaveFile& fichier) {
-    QImageWriter sortie(&fichier, "png");
-    return sortie.write(pixels) ? QString() : sortie.errorString();
+    return fichier.write(png) == png.size() ? QString() : fichier.errorString();
   });
 }
 

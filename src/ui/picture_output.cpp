@@ -1,6 +1,5 @@
 #include "ui/picture_output.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QMimeData>
@@ -17,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/svg_writer.h"
 #include "render/image_writers.h"
+#include "render/png_writer.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
@@ -115,12 +115,7 @@ QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, d
   // Its resolution from its real pixels, fewer than 150 dpi when the cap
   // scaled it down: pasted, it measures the size asked, as the EMF does.
   PoseTaillePhysique(png, largeurCm / kCentimetresParMetre, hauteurCm / kCentimetresParMetre);
-  QByteArray pngOctets;
-  {
-    QBuffer tampon(&pngOctets);
-    tampon.open(QIODevice::WriteOnly);
-    png.save(&tampon, "PNG");
-  }
+  QByteArray pngOctets = OctetsPng(png, "Cannot copy the picture");
 
   auto* donnees = new QMimeData;
   donnees->setData(QStringLiteral("image/emf"), emf);
