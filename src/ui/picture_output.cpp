@@ -1,5 +1,6 @@
 #include "ui/picture_output.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QMimeData>
@@ -15,8 +16,7 @@
 #include "platform/emf_writer.h"
 #include "platform/errors.h"
 #include "platform/svg_writer.h"
-#include "render/image_writers.h"
-#include "render/png_writer.h"
+#include "render/image_render.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
@@ -115,7 +115,12 @@ QMimeData* DonneesPressePapiers(const TMetafile& image, TTextMeasurer& mesure, d
   // Its resolution from its real pixels, fewer than 150 dpi when the cap
   // scaled it down: pasted, it measures the size asked, as the EMF does.
   PoseTaillePhysique(png, largeurCm / kCentimetresParMetre, hauteurCm / kCentimetresParMetre);
-  QByteArray pngOctets = OctetsPng(png, "Cannot copy the picture");
+  QByteArray pngOctets;
+  {
+    QBuffer tampon(&pngOctets);
+    tampon.open(QIODevice::WriteOnly);
+    png.save(&tampon, "PNG");
+  }
 
   auto* donnees = new QMimeData;
   donnees->setData(QStringLiteral("image/emf"), emf);
