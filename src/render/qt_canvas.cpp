@@ -56,8 +56,11 @@ QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal
     : painter_(painter), mesure_(mesure), trait_minimal_(traitMinimal), traits_(traits) {}
 
 double QtCanvas::PrepareContour() {
+  // The painter takes every brush as a change, even an equal one; a PDF then
+  // states the whole graphics state again before each shape.
   const TBrush& b = Brush();
-  painter_.setBrush(b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(CouleurQt(b.Color)));
+  const QBrush brosse = b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(CouleurQt(b.Color));
+  if (painter_.brush() != brosse) painter_.setBrush(brosse);
   const TPen& p = Pen();
   if (p.Style == PS_NULL) {
     painter_.setPen(Qt::NoPen);
@@ -65,6 +68,9 @@ double QtCanvas::PrepareContour() {
   }
   QPen pen(CouleurQt(p.Color));
   pen.setJoinStyle(Qt::MiterJoin);
+  // Flat ends as GDI's lines have them. Boxes and discs are closed outlines,
+  // which have no ends: one pen serves them and the lines between them.
+  pen.setCapStyle(Qt::FlatCap);
   // Device units per logical unit.
   const QTransform transformation = painter_.combinedTransform();
   double echelle = std::sqrt(std::abs(transformation.determinant()));
@@ -114,9 +120,6 @@ void QtCanvas::LineTo(int32_t x, int32_t y) {
                                          painter_.combinedTransform());
       if (!direct) {
         PrepareContour();
-        QPen pen = painter_.pen();
-        pen.setCapStyle(Qt::FlatCap);
-        painter_.setPen(pen);
         painter_.drawLine(debut - recul, fin - recul);
       }
     }
