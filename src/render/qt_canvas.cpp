@@ -113,8 +113,8 @@ void QtCanvas::LineTo(int32_t x, int32_t y) {
     double longueur = std::hypot(sens.x(), sens.y());
     if (longueur > 0) {
       QPointF recul = sens * (0.5 / longueur);
-      // The width-0 pen is the painter's width-0 pen here too, with no
-      // thinnest line to keep.
+      // traits reproduces the painter's one-pixel pen: GDI's width-0 pen,
+      // when no thinnest line is imposed on it.
       const bool direct = traits_ != nullptr && p.Width == 0 && trait_minimal_ == 0 &&
                           traits_->Trace(debut - recul, fin - recul, CouleurQt(p.Color).rgb(),
                                          painter_.combinedTransform());
