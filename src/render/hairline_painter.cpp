@@ -69,16 +69,22 @@ bool Rogne(double& x1, double& y1, double& x2, double& y2, double largeur, doubl
 // row after row.
 constexpr int kRangsAvance = 32;
 
-// The pixels of a run, in the first column (or row) across, the second, or
-// both: p the first pixel, pas from one pixel of the run to the next,
-// travers from the first pixel across to the second.
-template <bool Premier, bool Second>
-void Couvre(uint32_t* p, qsizetype pas, qsizetype travers, int n, const Encre& premier, const Encre& second) {
+// The pixels of a run: n of them from p, pas from one to the next, each
+// with encre; with a second encre, the pixels travers further too.
+void Couvre(uint32_t* p, qsizetype pas, int n, const Encre& encre) {
   const bool loin = pas > 1;
   for (int k = 0; k < n; ++k, p += pas) {
     if (loin && k + kRangsAvance < n) __builtin_prefetch(p + kRangsAvance * pas, 1);
-    if (Premier) premier.Pose(p[0]);
-    if (Second) second.Pose(p[travers]);
+    encre.Pose(p[0]);
+  }
+}
+
+void Couvre(uint32_t* p, qsizetype pas, qsizetype travers, int n, const Encre& encre, const Encre& seconde) {
+  const bool loin = pas > 1;
+  for (int k = 0; k < n; ++k, p += pas) {
+    if (loin && k + kRangsAvance < n) __builtin_prefetch(p + kRangsAvance * pas, 1);
+    encre.Pose(p[0]);
+    seconde.Pose(p[travers]);
   }
 }
 
@@ -123,13 +129,12 @@ void Parcours(const Axe& axe, int debut, int fin, int position, uint32_t couleur
   const int de = std::max(premier + 1, 0), a = std::min(dernier, axe.longueur);
   if (de < a) {
     const Encre encrePremier(couleur, 255 - alpha), encreSecond(couleur, alpha);
-    uint32_t* p = axe.Pixel(de, j);
     if (avecPremier && avecSecond) {
-      Couvre<true, true>(p, axe.pas, axe.travers, a - de, encrePremier, encreSecond);
+      Couvre(axe.Pixel(de, j), axe.pas, axe.travers, a - de, encrePremier, encreSecond);
     } else if (avecPremier) {
-      Couvre<true, false>(p, axe.pas, axe.travers, a - de, encrePremier, encreSecond);
+      Couvre(axe.Pixel(de, j), axe.pas, a - de, encrePremier);
     } else if (avecSecond) {
-      Couvre<false, true>(p, axe.pas, axe.travers, a - de, encrePremier, encreSecond);
+      Couvre(axe.Pixel(de, j + 1), axe.pas, a - de, encreSecond);
     }
   }
   if (couvreFin != 0) bout(dernier, couvreFin);
