@@ -21,9 +21,10 @@ namespace {
 constexpr uint8_t kTypeGris = 0;
 constexpr uint8_t kTypeRgb = 2;
 
-// ISA-L's fastest level that still looks for repeats: several times faster
-// than zlib's default level, and than libdeflate's fastest, on a large
-// diagram, whose white areas and long lines compress well at any level.
+// On a large diagram ISA-L's level 1 is as fast as its level 0 and makes a
+// file a sixth smaller; it is several times faster than zlib's default
+// level and than libdeflate's fastest. The diagram's white areas and long
+// lines compress well at any level.
 constexpr int kNiveauCompression = 1;
 
 // The compressed bytes go out a chunk at a time.
