@@ -1,14 +1,11 @@
 #include "render/image_writers.h"
 
 #include <QFile>
-#include <QImage>
-#include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSize>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
+#include "render/png_writer.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
@@ -50,43 +48,7 @@ QSize TaillePng(const TMetafile& image, const PngOptions& options) {
 
 double MetresLogiques(int32_t unites) { return std::max(1, unites) / kPixelsLogiquesParPouce * kMetresParPouce; }
 
-// Rounded: a PNG stores whole dots per metre.
-int PointsParMetre(int pixels, double metres) {
-  return std::max(1, int(std::lround(pixels / metres)));
-}
-
 }  // namespace
-
-QSize TailleBornee(QSizeF voulue) {
-  double pixels = voulue.width() * voulue.height();
-  if (pixels > kPngPixelsMax) {
-    double echelle = std::sqrt(kPngPixelsMax / pixels);
-    return {std::max(1, int(voulue.width() * echelle)), std::max(1, int(voulue.height() * echelle))};
-  }
-  return {std::max(1, int(std::lround(voulue.width()))), std::max(1, int(std::lround(voulue.height())))};
-}
-
-void PoseTaillePhysique(QImage& img, double largeurM, double hauteurM) {
-  img.setDotsPerMeterX(PointsParMetre(img.width(), largeurM));
-  img.setDotsPerMeterY(PointsParMetre(img.height(), hauteurM));
-}
-
-QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec) {
-  QImage pixels(taille, QImage::Format_RGB32);
-  if (pixels.isNull()) {
-    throw IoError(echec + ": " +
-                  QStringLiteral("not enough memory for a %1 x %2 image")
-                      .arg(taille.width())
-                      .arg(taille.height())
-                      .toStdString());
-  }
-  pixels.fill(Qt::white);
-  QPainter painter(&pixels);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)));
-  painter.end();
-  return pixels;
-}
 
 void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options) {
   QSize taille = TaillePng(image, options);
@@ -102,9 +64,9 @@ void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& 
   // Readers place an image by its stored resolution: a wider image must come
   // out finer, not larger, than the EMF and SVG of the same picture.
   PoseTaillePhysique(pixels, MetresLogiques(image.Width), MetresLogiques(image.Height));
+  const QByteArray png = OctetsPng(pixels, "Cannot write " + chemin);
   EcritFichier(chemin, [&](QSaveFile& fichier) {
-    QImageWriter sortie(&fichier, "png");
-    return sortie.write(pixels) ? QString() : sortie.errorString();
+    return fichier.write(png) == png.size() ? QString() : fichier.errorString();
   });
 }
 

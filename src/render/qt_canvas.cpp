@@ -12,6 +12,7 @@
 
 #include "platform/encoding.h"
 #include "platform/metafile.h"
+#include "render/hairline_painter.h"
 
 namespace quillmap {
 namespace {
@@ -51,12 +52,15 @@ double TraitMinimalPapier(const QPaintDevice& device) {
   return kTraitMinimalPoints / kPointsParPouce * std::max(device.logicalDpiX(), device.logicalDpiY());
 }
 
-QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal)
-    : painter_(painter), mesure_(mesure), trait_minimal_(traitMinimal) {}
+QtCanvas::QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal, HairlinePainter* traits)
+    : painter_(painter), mesure_(mesure), trait_minimal_(traitMinimal), traits_(traits) {}
 
 double QtCanvas::PrepareContour() {
+  // The painter takes every brush as a change, even an equal one; a PDF then
+  // states the whole graphics state again before each shape.
   const TBrush& b = Brush();
-  painter_.setBrush(b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(CouleurQt(b.Color)));
+  const QBrush brosse = b.Style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(CouleurQt(b.Color));
+  if (painter_.brush() != brosse) painter_.setBrush(brosse);
   const TPen& p = Pen();
   if (p.Style == PS_NULL) {
     painter_.setPen(Qt::NoPen);
@@ -64,6 +68,9 @@ double QtCanvas::PrepareContour() {
   }
   QPen pen(CouleurQt(p.Color));
   pen.setJoinStyle(Qt::MiterJoin);
+  // Flat ends as GDI's lines have them. Boxes and discs are closed outlines,
+  // which have no ends: one pen serves them and the lines between them.
+  pen.setCapStyle(Qt::FlatCap);
   // Device units per logical unit.
   const QTransform transformation = painter_.combinedTransform();
   double echelle = std::sqrt(std::abs(transformation.determinant()));
@@ -98,18 +105,23 @@ void QtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
 // through pixel centres, with flat caps, from half a pixel before the start
 // to half a pixel before the end.
 void QtCanvas::LineTo(int32_t x, int32_t y) {
-  if (Pen().Style != PS_NULL) {
-    PrepareContour();
-    QPen pen = painter_.pen();
-    pen.setCapStyle(Qt::FlatCap);
-    painter_.setPen(pen);
+  const TPen& p = Pen();
+  if (p.Style != PS_NULL) {
     QPointF debut(CurrentX() + 0.5, CurrentY() + 0.5);
     QPointF fin(x + 0.5, y + 0.5);
     QPointF sens = fin - debut;
     double longueur = std::hypot(sens.x(), sens.y());
     if (longueur > 0) {
       QPointF recul = sens * (0.5 / longueur);
-      painter_.drawLine(debut - recul, fin - recul);
+      // traits reproduces the painter's one-pixel pen: GDI's width-0 pen,
+      // when no thinnest line is imposed on it.
+      const bool direct = traits_ != nullptr && p.Width == 0 && trait_minimal_ == 0 &&
+                          traits_->Trace(debut - recul, fin - recul, CouleurQt(p.Color).rgb(),
+                                         painter_.combinedTransform());
+      if (!direct) {
+        PrepareContour();
+        painter_.drawLine(debut - recul, fin - recul);
+      }
     }
   }
   TCanvas::MoveTo(x, y);
@@ -145,11 +157,11 @@ void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 TSize QtCanvas::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
 
 void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,
-                double traitMinimal) {
+                double traitMinimal, HairlinePainter* traits) {
   painter.save();
   painter.translate(cible.topLeft());
   painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
-  QtCanvas canvas(painter, mesure, traitMinimal);
+  QtCanvas canvas(painter, mesure, traitMinimal, traits);
   image.Rejoue(canvas);
   painter.restore();
 }

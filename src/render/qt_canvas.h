@@ -32,14 +32,19 @@ inline constexpr double kTraitMinimalPoints = 0.25;
 // finer of its two axes, so the line is that thick whichever way it runs).
 double TraitMinimalPapier(const QPaintDevice& device);
 
+class HairlinePainter;
+
 class QtCanvas : public TCanvas {
  public:
   // painter and mesure must outlive the canvas; the painter must be active.
   // traitMinimal: the thinnest line drawn, in device units, whatever the
   // pen's width and the painter's scale (see TraitMinimalPapier); 0 keeps
   // GDI's pens as they are, the width-0 pen one device pixel wide, as the
-  // screen and images want.
-  QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal = 0);
+  // screen and images want. traits, when given, draws the width-0 pen's
+  // lines it can in place of the painter: it must paint on the painter's
+  // image, under the conditions hairline_painter.h states, and outlive the
+  // canvas.
+  QtCanvas(QPainter& painter, TTextMeasurer& mesure, double traitMinimal = 0, HairlinePainter* traits = nullptr);
 
   void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override;
   void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override;
@@ -55,14 +60,16 @@ class QtCanvas : public TCanvas {
   QPainter& painter_;
   TTextMeasurer& mesure_;
   double trait_minimal_;
+  HairlinePainter* traits_;
 };
 
 class TMetafile;
 
 // Replays the picture onto painter, its Width x Height logical units mapped
 // onto cible (device units of the painter's current transform). The one way
-// every Qt output draws a recorded diagram; traitMinimal as for QtCanvas.
+// every Qt output draws a recorded diagram; traitMinimal and traits as for
+// QtCanvas.
 void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,
-                double traitMinimal = 0);
+                double traitMinimal = 0, HairlinePainter* traits = nullptr);
 
 }  // namespace quillmap

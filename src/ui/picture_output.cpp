@@ -16,7 +16,7 @@
 #include "platform/emf_writer.h"
 #include "platform/errors.h"
 #include "platform/svg_writer.h"
-#include "render/image_writers.h"
+#include "render/image_render.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {

@@ -1,7 +1,8 @@
 #pragma once
 // What our PNG and PDF files say, read by readers other than the writers:
-// the resolution a PNG stores, straight from its bytes, and every stroke of a
-// PDF as MuPDF's `mutool trace` (Debian mupdf-tools) interprets the page.
+// the resolution a PNG stores, straight from its bytes, its pixels as
+// ImageMagick decodes them, and every stroke of a PDF as MuPDF's `mutool
+// trace` (Debian mupdf-tools) interprets the page.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,27 @@ inline std::optional<PngResolution> ResolutionPng(const std::string& png) {
     at += 12 + size_t(longueur);
   }
   return std::nullopt;
+}
+
+// Every pixel of a PNG file as ImageMagick's `convert` decodes it (Debian
+// imagemagick, which checks every chunk's CRC and the zlib stream): red,
+// green and blue bytes, row after row. Fails the test, and gives nothing,
+// when convert cannot run or refuses the file.
+inline std::string PixelsImageMagick(const std::string& png) {
+  std::string pixels;
+  std::string commande = "convert 'png:" + png + "' -depth 8 rgb:- 2>/dev/null";
+  FILE* sortie = popen(commande.c_str(), "r");
+  if (sortie == nullptr) {
+    ADD_FAILURE() << "cannot run convert";
+    return pixels;
+  }
+  char bloc[65536];
+  for (size_t n; (n = fread(bloc, 1, sizeof bloc, sortie)) > 0;) pixels.append(bloc, n);
+  if (pclose(sortie) != 0) {
+    ADD_FAILURE() << "convert cannot read " << png << " (scripts/setup installs imagemagick)";
+    pixels.clear();
+  }
+  return pixels;
 }
 
 // The width of every line a PDF strokes, in points on the page: the line

@@ -1,0 +1,40 @@
+#pragma once
+// GDI's width-0 pen on an image: the one-pixel lines that make most of a
+// large diagram's drawing. Qt's raster engine antialiases such a line pixel
+// by pixel through general code; a diagram's lines all run straight across
+// or down, and for those this painter sets the very pixels Qt would (the
+// same fixed-point positions, coverages and blending), a whole run at a
+// time. tests/render/hairline_painter_test.cpp holds it to Qt's own result.
+
+#include <QImage>
+#include <QPointF>
+#include <QRgb>
+#include <QTransform>
+
+namespace quillmap {
+
+class HairlinePainter {
+ public:
+  // image must be in Format_RGB32 and outlive the painter. Lines drawn here
+  // are those a QPainter on image with Antialiasing set, the SourceOver
+  // composition and full opacity would draw with an opaque, solid, cosmetic
+  // pen of width 0.
+  explicit HairlinePainter(QImage& image);
+
+  // Whether this painter can draw lines mapped by transform (scale and
+  // translation only) on its image; otherwise Trace always returns false.
+  bool Accepte(const QTransform& transform) const;
+
+  // Draws the line from a to b, mapped by transform, in couleur (its alpha
+  // ignored, taken as opaque) as QPainter::drawLine(a, b) would, and returns
+  // true; returns false, drawing nothing, for a line it leaves to Qt: one
+  // that is not horizontal or vertical on the image, or a single point.
+  bool Trace(QPointF a, QPointF b, QRgb couleur, const QTransform& transform);
+
+ private:
+  uint32_t* pixels_;
+  int largeur_, hauteur_;
+  qsizetype parLigne_;  // pixels from one row to the next
+};
+
+}  // namespace quillmap

@@ -1,0 +1,59 @@
+#include "render/image_render.h"
+
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/errors.h"
+#include "render/hairline_painter.h"
+#include "render/qt_canvas.h"
+
+namespace quillmap {
+namespace {
+
+// Rounded: a PNG stores whole dots per metre.
+int PointsParMetre(int pixels, double metres) {
+  return std::max(1, int(std::lround(pixels / metres)));
+}
+
+}  // namespace
+
+QSize TailleBornee(QSizeF voulue) {
+  double pixels = voulue.width() * voulue.height();
+  if (pixels > kPngPixelsMax) {
+    double echelle = std::sqrt(kPngPixelsMax / pixels);
+    return {std::max(1, int(voulue.width() * echelle)), std::max(1, int(voulue.height() * echelle))};
+  }
+  return {std::max(1, int(std::lround(voulue.width()))), std::max(1, int(std::lround(voulue.height())))};
+}
+
+void PoseTaillePhysique(QImage& img, double largeurM, double hauteurM) {
+  img.setDotsPerMeterX(PointsParMetre(img.width(), largeurM));
+  img.setDotsPerMeterY(PointsParMetre(img.height(), hauteurM));
+}
+
+QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec) {
+  QImage pixels(taille, QImage::Format_RGB32);
+  if (pixels.isNull()) {
+    throw IoError(echec + ": " +
+                  QStringLiteral("not enough memory for a %1 x %2 image")
+                      .arg(taille.width())
+                      .arg(taille.height())
+                      .toStdString());
+  }
+  pixels.fill(Qt::white);
+  HairlinePainter traits(pixels);
+  QPainter painter(&pixels);
+  // Clipped to the whole image, nothing is clipped away, but Qt's raster
+  // engine then draws the one-pixel lines left to it (the boxes' and discs'
+  // outlines) straight into the image's pixels instead of through its span
+  // buffers: the same pixels, more than twice as fast.
+  painter.setClipRect(pixels.rect());
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  ReplayInto(painter, image, mesure, QRectF(QPointF(0, 0), QSizeF(taille)), 0, &traits);
+  painter.end();
+  return pixels;
+}
+
+}  // namespace quillmap
