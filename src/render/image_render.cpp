@@ -1,5 +1,7 @@
 #include "render/image_render.h"
 
+#include <sys/mman.h>
+
 #include <QPainter>
 #include <QString>
 #include <algorithm>
@@ -33,8 +35,41 @@ void PoseTaillePhysique(QImage& img, double largeurM, double hauteurM) {
   img.setDotsPerMeterY(PointsParMetre(img.height(), hauteurM));
 }
 
+namespace {
+
+struct MemoireImage {
+  void* debut;
+  size_t taille;
+};
+
+void RendMemoire(void* info) {
+  auto* m = static_cast<MemoireImage*>(info);
+  ::munmap(m->debut, m->taille);
+  delete m;
+}
+
+// An image of 16 million pixels is 64 MB of fresh memory: taken from the
+// system in huge pages where it gives them, it costs a few dozen faults
+// instead of sixteen thousand, each of which clears its page apart.
+QImage ImageVierge(QSize taille) {
+  const size_t ligne = size_t(std::max(taille.width(), 0)) * 4;
+  const size_t octets = ligne * size_t(std::max(taille.height(), 0));
+  if (octets >= (size_t(8) << 20)) {
+    void* p = ::mmap(nullptr, octets, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      ::madvise(p, octets, MADV_HUGEPAGE);
+      QImage pixels(static_cast<uchar*>(p), taille.width(), taille.height(), qsizetype(ligne), QImage::Format_RGB32,
+                    RendMemoire, new MemoireImage{p, octets});
+      if (!pixels.isNull()) return pixels;
+    }
+  }
+  return QImage(taille, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 QImage RenduImage(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec) {
-  QImage pixels(taille, QImage::Format_RGB32);
+  QImage pixels = ImageVierge(taille);
   if (pixels.isNull()) {
     throw IoError(echec + ": " +
                   QStringLiteral("not enough memory for a %1 x %2 image")
