@@ -17,6 +17,7 @@ namespace quillmap {
 namespace {
 
 constexpr std::size_t TailleFenetre = 2 * TFileBufLec::TailleBloc + 2;
+constexpr std::size_t TailleAllouee = TailleFenetre + TFileBufLec::MargeFenetre;
 
 }  // namespace
 
@@ -33,8 +34,9 @@ void TBufLec::Reset() {
 // ---------------------------------------------------------------------------
 
 TFileBufLec::TFileBufLec(const std::string& NomFichier) : NomFichier(NomFichier) {
-  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleFenetre]);
+  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleAllouee]);
   if (!BlocMemoire) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
+  std::memset(BlocMemoire.get() + TailleFenetre, 0, MargeFenetre);
   Texte = BlocMemoire.get();
   Ouvre();
   try {
@@ -77,6 +79,7 @@ void TFileBufLec::Initialise() {
   BlocMemoire[DebutMoitie2] = 0;
   Fin[0] = 0;
   Fin[1] = DebutMoitie2;
+  Avant[0] = Avant[1] = 0;
   Recente = 1;
   Perdus = 0;
   GetMoitie1();
@@ -120,12 +123,14 @@ void TFileBufLec::Charge(int moitie) {
     Debut = DebutDe(Recente);
   }
   unsigned char* dest = BlocMemoire.get() + DebutDe(moitie);
+  const uint64_t avant = Avant[Recente] + (Fin[Recente] - DebutDe(Recente));
   const std::size_t lus = Lit(dest);
   DernierBloc = lus < TailleBloc;
   const void* zero = std::memchr(dest, 0, lus);
   const std::size_t taille = zero ? static_cast<const unsigned char*>(zero) - dest : lus;
   dest[taille] = 0;
   Fin[moitie] = static_cast<uint16_t>(DebutDe(moitie) + taille);
+  Avant[moitie] = avant;
   Recente = moitie;
   Position = DebutDe(moitie);
   Debut = Normalise(Debut);

@@ -261,6 +261,8 @@ EnPlace TermineEnPlace(const TFileBufLec& lec, uint8_t accepte, const unsigned c
   }
 }
 
+}  // namespace
+
 // The code of the reserved word that the characters from debut to fin
 // spell, in any case, or lxIdentificateur. *fin must be a byte that cannot
 // go on with an identifier (the one after it in the window, or a zero): the
@@ -286,8 +288,6 @@ uint8_t MotReserve(const unsigned char* debut, const unsigned char* fin) {
   if (etat >= RejectingState || q != fin) return lxIdentificateur;
   return static_cast<uint8_t>(lxPremierMotReserve + (etat - AcceptingState));
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -506,20 +506,27 @@ uint8_t TAnalyseur::AnalLexGeneral() {
     Suite = debut;
     Texte.clear();
     DebutVue = nullptr;
+    LongueurVue = 0;
     return code;
   }
   const std::size_t longueur = code == lxCaractere ? 1 : t.Longueur;
   const bool enPlace = lec.CutLexemeEnPlace(longueur);
   if (!enPlace) lec.CutLexeme(longueur, Texte);
   Suite = lec.Texte + lec.Debut;
+  LongueurVue = longueur;
   if (enPlace) {
     DebutVue = debut;
-    LongueurVue = longueur;
     return code == lxIdentificateur ? MotReserve(debut, debut + longueur) : code;
   }
   DebutVue = nullptr;
   const auto* texte = reinterpret_cast<const unsigned char*>(Texte.c_str());
   return code == lxIdentificateur ? MotReserve(texte, texte + Texte.size()) : code;
+}
+
+void TAnalyseur::Place(const unsigned char* p) {
+  Suite = p;
+  Lecteur->Position = static_cast<uint16_t>(p - Lecteur->Texte);
+  Lecteur->Debut = Lecteur->Position;
 }
 
 const std::string& TAnalyseur::Lexeme() const {
