@@ -92,6 +92,11 @@ const TEffetInclusion* TContexteDirectives::EffetConnu(const std::string& cle,
   return nullptr;
 }
 
+std::size_t TContexteDirectives::Ouvertures(const std::string& fichier) const {
+  const auto it = ouvertures_.find(fichier);
+  return it == ouvertures_.end() ? 0 : it->second;
+}
+
 const TEffetInclusion* TContexteDirectives::GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet) {
   auto& effets = effets_[cle];
   effets.push_back(std::move(effet));
@@ -211,7 +216,6 @@ uint8_t TAnalyseurConditionnel::AvanceJusqua(const TMotsCles& mots) {
 }
 
 uint8_t TAnalyseurConditionnel::Rejoue() {
-  DitAvant(rejeu_.suivant.lexeme);
   if (rejeu_.suivant.lexeme == rejeu_.effet->Nombre()) {
     rejeu_ = {};
     MajSimple();
@@ -235,13 +239,6 @@ uint8_t TAnalyseurConditionnel::Rejoint() {
   vueDAilleurs_ = e.Texte(c);
   e.Passe(c);
   return code;
-}
-
-void TAnalyseurConditionnel::DitAvant(std::size_t n) {
-  const TEffetInclusion& e = *rejeu_.effet;
-  for (; rejeu_.dits < e.Avertissements.size() && e.Avertissements[rejeu_.dits].Avant <= n; ++rejeu_.dits) {
-    Signale(e.Avertissements[rejeu_.dits].Texte);
-  }
 }
 
 void TAnalyseurConditionnel::FinDeLInclus() {
@@ -414,6 +411,7 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) 
     Avertit(place, "include file '" + demande + "' cannot be read: " + e.what());
     return;
   }
+  contexte_.CompteOuverture(complet);
   cleEnfant_ = std::move(cle);
   MajSimple();
 }
@@ -421,7 +419,7 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) 
 void TAnalyseurConditionnel::FinDeFichier() {
   for (const Cadre& k : cadres_) {
     const TPlaceLexeme place = RetrouvePlace(nom_, k.place);
-    Signale(nom_ + "(" + std::to_string(place.Ligne) + "): " + Cite(place.Texte) +
+    contexte_.Avertit(nom_ + "(" + std::to_string(place.Ligne) + "): " + Cite(place.Texte) +
             " has no {$ENDIF} before the end of the file");
   }
   cadres_.clear();
@@ -458,18 +456,7 @@ void TAnalyseurConditionnel::Retient(const TEffetInclusion& effet) {
 }
 
 void TAnalyseurConditionnel::Avertit(uint64_t place, const std::string& texte) {
-  Signale(nom_ + "(" + std::to_string(RetrouvePlace(nom_, place).Ligne) + "): " + texte);
-}
-
-// An include file's warnings are told as they come, and kept in its record
-// with the lexeme where the reading met them.
-void TAnalyseurConditionnel::Signale(const std::string& texte) {
-  if (effet_) effet_->Avertissements.push_back({effet_->Nombre(), texte});
-  if (incluant_ != nullptr) {
-    incluant_->Signale(texte);
-  } else {
-    contexte_.Avertit(texte);
-  }
+  contexte_.Avertit(nom_ + "(" + std::to_string(RetrouvePlace(nom_, place).Ligne) + "): " + texte);
 }
 
 }  // namespace quillmap

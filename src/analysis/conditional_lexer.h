@@ -89,6 +89,10 @@ class TContexteDirectives {
   const TEffetInclusion* GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet);
   void GardeLesEffets(bool garde) { gardeLesEffets_ = garde; }
   bool GardeLesEffets() const { return gardeLesEffets_; }
+  // How many times this context's analysers opened the include file (its
+  // full name) to read it.
+  std::size_t Ouvertures(const std::string& fichier) const;
+  void CompteOuverture(const std::string& fichier) { ++ouvertures_[fichier]; }
 
  private:
   TSymboles depart_;
@@ -97,6 +101,7 @@ class TContexteDirectives {
   std::unordered_set<std::string> dejaVus_;
   std::unordered_map<std::string, std::vector<std::unique_ptr<TEffetInclusion>>> effets_;
   bool gardeLesEffets_ = true;
+  std::unordered_map<std::string, std::size_t> ouvertures_;
   TContexteDirectives* precedent_;
 };
 
@@ -155,7 +160,6 @@ class TAnalyseurConditionnel {
   struct Rejeu {
     const TEffetInclusion* effet = nullptr;
     TEffetInclusion::Curseur suivant;  // its next lexeme
-    std::size_t dits = 0;              // its warnings told so far
   };
 
   // The analyser of include file inclus, read in place of its directive
@@ -188,8 +192,6 @@ class TAnalyseurConditionnel {
   uint8_t Rejoue();
   uint8_t AvanceDansRejeu(const TMotsCles& mots);
   uint8_t Rejoint();
-  // Tells the record's warnings that came before its lexeme n.
-  void DitAvant(std::size_t n);
   // The include file being read is at its end; its record, when it is
   // whole, is kept for the load.
   void FinDeLInclus();
@@ -202,7 +204,6 @@ class TAnalyseurConditionnel {
   bool Vaut(const TEffetInclusion& effet) const;
   void Retient(const TEffetInclusion& effet);
   void Avertit(uint64_t place, const std::string& texte);
-  void Signale(const std::string& texte);
 
   TContexteDirectives& contexte_;
   TAnalyseurConditionnel* incluant_ = nullptr;  // for an include file

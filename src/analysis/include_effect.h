@@ -1,10 +1,13 @@
 #pragma once
 // What reading one include file lets out and changes, from one state of the
 // symbols: the lexemes that come out (codes and texts, directives read
-// included), the warnings, each with the number of lexemes that came out
-// before it, and the symbols in force after it. The conditional analyser
-// computes it once and replays it wherever the same file is included from
+// included) and the symbols in force after it. The conditional analyser
+// records it once and replays it wherever the same file is included from
 // the same state (TContexteDirectives keeps it for the load).
+//
+// No warning is kept: a record is made whole only by reading its file to the
+// end, which told the load's context every warning of it, and it is given
+// out only within that context, which keeps each text once.
 //
 // Reading the same file from the same symbols can still differ by what is
 // being read around it: an include of a file being read is not read again,
@@ -27,10 +30,6 @@
 namespace quillmap {
 
 struct TEffetInclusion {
-  struct Avertissement {
-    std::size_t Avant;  // the lexemes that came out before it
-    std::string Texte;
-  };
   // A place in the lexemes, read forward from the first.
   struct Curseur {
     std::size_t lexeme = 0;
@@ -68,7 +67,6 @@ struct TEffetInclusion {
     ++c.lexeme;
   }
 
-  std::vector<Avertissement> Avertissements;
   // The symbols in force after it.
   std::shared_ptr<const TSymbolesUnite::TFige> Symboles;
   // Each file an include of the reading looked for among the files being
