@@ -92,6 +92,14 @@ const TEffetInclusion* TContexteDirectives::EffetConnu(const std::string& cle,
   return nullptr;
 }
 
+const std::string& TContexteDirectives::FichierInclus(const std::string& nom, const std::string& dossier) {
+  std::string cle = dossier + '\n' + nom;
+  if (const auto it = fichiersInclus_.find(cle); it != fichiersInclus_.end()) return it->second;
+  std::string trouve = TrouveFichierInclus(nom, dossier, dossiers_);
+  if (!trouve.empty()) trouve = ExpandeChemin(trouve);
+  return fichiersInclus_.emplace(std::move(cle), std::move(trouve)).first->second;
+}
+
 std::size_t TContexteDirectives::Ouvertures(const std::string& fichier) const {
   const auto it = ouvertures_.find(fichier);
   return it == ouvertures_.end() ? 0 : it->second;
@@ -226,8 +234,9 @@ uint8_t TAnalyseurConditionnel::Rejoue() {
 
 uint8_t TAnalyseurConditionnel::AvanceDansRejeu(const TMotsCles& mots) {
   const TEffetInclusion& e = *rejeu_.effet;
-  TEffetInclusion::Curseur& c = rejeu_.suivant;
-  while (c.lexeme < e.Nombre() && !mots.Contient(e.Code(c))) e.Passe(c);
+  std::size_t& m = rejeu_.mot;
+  while (m < e.Mots.size() && (e.Mots[m].lexeme < rejeu_.suivant.lexeme || !mots.Contient(e.Code(e.Mots[m])))) ++m;
+  rejeu_.suivant = m < e.Mots.size() ? e.Mots[m] : e.Fin();
   return Rejoue();
 }
 
@@ -385,12 +394,11 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) 
     for (std::size_t p; (p = nom.find('*')) != std::string::npos;) nom.replace(p, 1, racine_);
     if (effet_) effet_->Racine = racine_;
   }
-  const std::string trouve = TrouveFichierInclus(nom, DossierDe(nom_), contexte_.DossiersInclusion());
-  if (trouve.empty()) {
+  const std::string complet = contexte_.FichierInclus(nom, DossierDe(nom_));
+  if (complet.empty()) {
     Avertit(place, "include file '" + demande + "' not found");
     return;
   }
-  const std::string complet = ExpandeChemin(trouve);
   if (LuNote(complet)) {
     Avertit(place, "include file '" + demande + "' includes itself; it is not read again");
     return;

@@ -89,6 +89,10 @@ class TContexteDirectives {
   const TEffetInclusion* GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet);
   void GardeLesEffets(bool garde) { gardeLesEffets_ = garde; }
   bool GardeLesEffets() const { return gardeLesEffets_; }
+  // Where an include's name (its "*" replaced) leads from the folder of the
+  // file that includes it: the full name of the file, or empty when it is
+  // nowhere (TrouveFichierInclus). Found once per load.
+  const std::string& FichierInclus(const std::string& nom, const std::string& dossier);
   // How many times this context's analysers opened the include file (its
   // full name) to read it.
   std::size_t Ouvertures(const std::string& fichier) const;
@@ -102,6 +106,7 @@ class TContexteDirectives {
   std::unordered_map<std::string, std::vector<std::unique_ptr<TEffetInclusion>>> effets_;
   bool gardeLesEffets_ = true;
   std::unordered_map<std::string, std::size_t> ouvertures_;
+  std::unordered_map<std::string, std::string> fichiersInclus_;
   TContexteDirectives* precedent_;
 };
 
@@ -160,6 +165,7 @@ class TAnalyseurConditionnel {
   struct Rejeu {
     const TEffetInclusion* effet = nullptr;
     TEffetInclusion::Curseur suivant;  // its next lexeme
+    std::size_t mot = 0;               // its first reserved word not passed yet
   };
 
   // The analyser of include file inclus, read in place of its directive

@@ -38,6 +38,7 @@ struct TEffetInclusion {
   };
 
   void Ajoute(uint8_t code, std::string_view texte) {
+    if (code >= kPremierMot) Mots.push_back(fin_);
     Codes.push_back(code);
     if (texte.size() < kLongueurCourte) {
       Longueurs.push_back(static_cast<uint8_t>(texte.size()));
@@ -46,6 +47,7 @@ struct TEffetInclusion {
       Longues.push_back(texte.size());
     }
     Textes.append(texte);
+    Passe(fin_);
   }
   // The lexemes are all in: what they take is made no larger than they are,
   // as the effect is kept for the load.
@@ -54,6 +56,7 @@ struct TEffetInclusion {
     Longueurs.shrink_to_fit();
     Longues.shrink_to_fit();
     Textes.shrink_to_fit();
+    Mots.shrink_to_fit();
   }
   std::size_t Nombre() const { return Codes.size(); }
   uint8_t Code(const Curseur& c) const { return Codes[c.lexeme]; }
@@ -66,6 +69,11 @@ struct TEffetInclusion {
     if (Longueurs[c.lexeme] == kLongueurCourte) ++c.longue;
     ++c.lexeme;
   }
+  // Where the lexemes end.
+  const Curseur& Fin() const { return fin_; }
+  // Where each reserved word stands, in order: a skip goes from one to
+  // the next.
+  std::vector<Curseur> Mots;
 
   // The symbols in force after it.
   std::shared_ptr<const TSymbolesUnite::TFige> Symboles;
@@ -81,6 +89,7 @@ struct TEffetInclusion {
   // Most lexemes are short: their length takes a byte; the others' are
   // kept apart, in order.
   static constexpr uint8_t kLongueurCourte = 255;
+  static constexpr uint8_t kPremierMot = 29;  // lxPremierMotReserve
   std::size_t Longueur(const Curseur& c) const {
     return Longueurs[c.lexeme] == kLongueurCourte ? Longues[c.longue] : Longueurs[c.lexeme];
   }
@@ -89,6 +98,7 @@ struct TEffetInclusion {
   std::vector<uint8_t> Longueurs;
   std::vector<std::size_t> Longues;
   std::string Textes;
+  Curseur fin_;
 };
 
 }  // namespace quillmap
