@@ -82,7 +82,7 @@ std::string TrouveFichierInclus(std::string_view nom, const std::string& dossier
 }
 
 const TEffetInclusion* TContexteDirectives::EffetConnu(const std::string& cle,
-                                                      const std::function<bool(const TEffetInclusion&)>& vaut) const {
+                                                       const std::function<bool(const TEffetInclusion&)>& vaut) const {
   if (!gardeLesEffets_) return nullptr;
   const auto it = effets_.find(cle);
   if (it == effets_.end()) return nullptr;
@@ -93,7 +93,7 @@ const TEffetInclusion* TContexteDirectives::EffetConnu(const std::string& cle,
 }
 
 const std::string& TContexteDirectives::FichierInclus(const std::string& nom, const std::string& dossier) {
-  std::string cle = dossier + '\n' + nom;
+  std::string cle = dossier + '\0' + nom;
   if (const auto it = fichiersInclus_.find(cle); it != fichiersInclus_.end()) return it->second;
   std::string trouve = TrouveFichierInclus(nom, dossier, dossiers_);
   if (!trouve.empty()) trouve = ExpandeChemin(trouve);
@@ -403,9 +403,8 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) 
     Avertit(place, "include file '" + demande + "' includes itself; it is not read again");
     return;
   }
-  std::string cle = complet + '\n' + symboles_.Etat();
-  if (const TEffetInclusion* effet =
-          contexte_.EffetConnu(cle, [this](const TEffetInclusion& e) { return Vaut(e); })) {
+  std::string cle = complet + '\0' + symboles_.Etat();
+  if (const TEffetInclusion* effet = contexte_.EffetConnu(cle, [this](const TEffetInclusion& e) { return Vaut(e); })) {
     Retient(*effet);
     // Nothing in the record is evaluated again: its symbols hold at once.
     symboles_.Reprend(effet->Symboles);
@@ -428,7 +427,7 @@ void TAnalyseurConditionnel::FinDeFichier() {
   for (const Cadre& k : cadres_) {
     const TPlaceLexeme place = RetrouvePlace(nom_, k.place);
     contexte_.Avertit(nom_ + "(" + std::to_string(place.Ligne) + "): " + Cite(place.Texte) +
-            " has no {$ENDIF} before the end of the file");
+                      " has no {$ENDIF} before the end of the file");
   }
   cadres_.clear();
   MajActif();

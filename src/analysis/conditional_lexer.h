@@ -218,9 +218,9 @@ class TAnalyseurConditionnel {
   TSymbolesUnite symboles_;
   std::unique_ptr<TAnalyseur> analyseur_;
   std::vector<Cadre> cadres_;
-  bool brut_ = false;    // read as TAnalyseur reads it, from an unbalanced directive on
-  bool actif_ = true;    // Actif(), kept for the fast way
-  bool simple_ = true;   // MajSimple(): the lexemes come from this file and are not recorded
+  bool brut_ = false;   // read as TAnalyseur reads it, from an unbalanced directive on
+  bool actif_ = true;   // Actif(), kept for the fast way
+  bool simple_ = true;  // MajSimple(): the lexemes come from this file and are not recorded
   Rejeu rejeu_;
   // The include file being read, and what its record is kept under.
   std::unique_ptr<TAnalyseurConditionnel> enfant_;

@@ -60,9 +60,7 @@ struct TEffetInclusion {
   }
   std::size_t Nombre() const { return Codes.size(); }
   uint8_t Code(const Curseur& c) const { return Codes[c.lexeme]; }
-  std::string_view Texte(const Curseur& c) const {
-    return std::string_view(Textes).substr(c.texte, Longueur(c));
-  }
+  std::string_view Texte(const Curseur& c) const { return std::string_view(Textes).substr(c.texte, Longueur(c)); }
   // On to the next lexeme.
   void Passe(Curseur& c) const {
     c.texte += Longueur(c);

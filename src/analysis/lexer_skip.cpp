@@ -324,9 +324,8 @@ uint8_t TAnalyseur::AvanceJusqua(const TMotsCles& mots, bool directives) {
     const unsigned char* const fin = lec.Texte + lec.Position + lec.Available();
     const Relais relais = Cherche(Suite, fin, mots, filtre, directives);
     Place(relais.debut);
-    const unsigned char* const moitie = lec.Texte + (relais.debut >= lec.Texte + TFileBufLec::DebutMoitie2
-                                                         ? TFileBufLec::DebutMoitie2
-                                                         : 0);
+    const unsigned char* const moitie =
+        lec.Texte + (relais.debut >= lec.Texte + TFileBufLec::DebutMoitie2 ? TFileBufLec::DebutMoitie2 : 0);
     do {
       const uint8_t code = AnalLex();
       if (code == lxFinTexte || mots.Contient(code) ||

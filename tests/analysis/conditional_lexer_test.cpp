@@ -51,7 +51,9 @@ class ConditionalLexerTest : public ::testing::Test {
   std::vector<std::string> avertissements;
 };
 
-bool EstMot(const std::string& s) { return !s.empty() && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'); }
+bool EstMot(const std::string& s) {
+  return !s.empty() && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_');
+}
 
 TSymboles Definis(std::initializer_list<const char*> noms) {
   TSymboles s;
@@ -468,8 +470,8 @@ TEST_F(IncludeRecordTest, AReplayHoldsOnlyWhereTheFilesReadAroundAreTheSame) {
     if (l.starts_with("20:")) mots += l.substr(3) + " ";
   }
   EXPECT_EQ(mots, "ping pong pong ping a_def pong ping ping pong b_def b_def ping pong pong ping a_def ");
-  const std::size_t avertissements =
-      std::count_if(transcription.begin(), transcription.end(), [](const std::string& l) { return l.starts_with("warning"); });
+  const std::size_t avertissements = std::count_if(transcription.begin(), transcription.end(),
+                                                   [](const std::string& l) { return l.starts_with("warning"); });
   EXPECT_EQ(avertissements, 2u) << "each include of itself told once";
 
   // What an include inside an include looked for is part of the outer
@@ -502,7 +504,8 @@ TEST_F(IncludeRecordTest, AnUnbalancedIncludeAndAScanThatStopsInside) {
   }
   EXPECT_EQ(contexte.Avertissements(),
             (std::vector<std::string>{
-                Chemin("Raw.inc") + "(1): {$ELSE} closes no conditional; the rest of the file is read with every branch",
+                Chemin("Raw.inc") + "(1): {$ELSE} closes no conditional; the rest of the file is read with every "
+                                    "branch",
             }))
       << "the rest of Raw.inc is never read";
   EXPECT_EQ(contexte.Ouvertures(Chemin("Raw.inc")), 2u);

@@ -58,8 +58,9 @@ const Ensemble kEnsembles[] = {
     {"none", {}},
     {"short words", {lxPremierMotReserve + 60, lxPremierMotReserve + 15, lxPremierMotReserve + 29}},  // END THEN IF
     {"alike", {lxPremierMotReserve + 41, lxPremierMotReserve + 49, lxPremierMotReserve + 45, lxIn}},
-    {"many", {lxIn, lxPremierMotReserve + 18, lxPremierMotReserve + 48, lxPremierMotReserve + 8,
-              lxPremierMotReserve + 57}},  // IN OF DO AS IS
+    {"many",
+     {lxIn, lxPremierMotReserve + 18, lxPremierMotReserve + 48, lxPremierMotReserve + 8,
+      lxPremierMotReserve + 57}},  // IN OF DO AS IS
 };
 
 // Every pas-th of n lexemes.
@@ -96,7 +97,8 @@ void CompareSauts(const std::string& fichier, const std::vector<Lu>& lus, const 
           ASSERT_EQ(a.Lexeme(), lus[i].texte) << cas << ": from lexeme " << depart << ", lexeme " << i;
           ASSERT_EQ(a.PlaceLexeme(), lus[i].place) << cas << ": from lexeme " << depart << ", lexeme " << i;
           if (code == lxFinTexte) break;
-          const std::size_t lire = premier && depart == 0 ? lus.size() - i - 1 : std::min<std::size_t>(3, lus.size() - i - 1);
+          const std::size_t lire =
+              premier && depart == 0 ? lus.size() - i - 1 : std::min<std::size_t>(3, lus.size() - i - 1);
           for (std::size_t k = 0; k < lire; ++k) {
             ++i;
             ASSERT_EQ(a.AnalLex(), lus[i].code) << cas << ": lexeme " << i << " after a stop";
@@ -144,29 +146,56 @@ std::string Remplissage(std::size_t n) {
 
 TEST(AvanceJusqua, WhatHidesOrEndsAWordAcrossEverySeam) {
   const std::string morceaux[] = {
-      "implementation", "1implementation", "x1uses", "uses1", "_uses", "\xE9uses", "uses\xE9", "\xF7uses",
-      "{comment uses}", "{$IFDEF X}", "(*$IFDEF X*)", "(*)uses*)", "(*uses*)", "(uses)", "//uses\r\n",
-      "//x\r\r\nuses", "'uses'", "'it''s'uses", "'broken\r\nuses", ":=uses", "..uses", "<=uses", "\r\nuses",
-      "\r\runit", "  \tuses", "(", "/", "{$", "(*$", "'", "interface",
+      "implementation",
+      "1implementation",
+      "x1uses",
+      "uses1",
+      "_uses",
+      "\xE9uses",
+      "uses\xE9",
+      "\xF7uses",
+      "{comment uses}",
+      "{$IFDEF X}",
+      "(*$IFDEF X*)",
+      "(*)uses*)",
+      "(*uses*)",
+      "(uses)",
+      "//uses\r\n",
+      "//x\r\r\nuses",
+      "'uses'",
+      "'it''s'uses",
+      "'broken\r\nuses",
+      ":=uses",
+      "..uses",
+      "<=uses",
+      "\r\nuses",
+      "\r\runit",
+      "  \tuses",
+      "(",
+      "/",
+      "{$",
+      "(*$",
+      "'",
+      "interface",
   };
   ScopedTempDir dir;
   for (const std::string& morceau : morceaux) {
     // Alone, and right after a comment, where the scan looks at each byte.
     for (const std::string& m : {morceau, "{}" + morceau}) {
-    const std::string suite = m + " unit x;interface uses a;implementation uses b;Z";
-    for (const std::size_t couture : {Bloc, 2 * Bloc}) {
-      for (std::size_t coupe = 0; coupe <= m.size() + 1; ++coupe) {
-        const std::string fichier = dir.Write("s.pas", Remplissage(couture - coupe) + suite);
-        const std::vector<Lu> lus = LitTout(fichier);
-        // From the start, and from every lexeme of the piece: one of them
-        // stands right before the seam.
-        std::vector<std::size_t> departs{0};
-        std::size_t i = 0;
-        while (lus[i].place + lus[i].texte.size() < couture - coupe) ++i;
-        for (std::size_t k = i; k < i + 10 && k < lus.size(); ++k) departs.push_back(k);
-        CompareSauts(fichier, lus, departs, m + " cut after " + std::to_string(coupe), kAuxCoutures);
+      const std::string suite = m + " unit x;interface uses a;implementation uses b;Z";
+      for (const std::size_t couture : {Bloc, 2 * Bloc}) {
+        for (std::size_t coupe = 0; coupe <= m.size() + 1; ++coupe) {
+          const std::string fichier = dir.Write("s.pas", Remplissage(couture - coupe) + suite);
+          const std::vector<Lu> lus = LitTout(fichier);
+          // From the start, and from every lexeme of the piece: one of them
+          // stands right before the seam.
+          std::vector<std::size_t> departs{0};
+          std::size_t i = 0;
+          while (lus[i].place + lus[i].texte.size() < couture - coupe) ++i;
+          for (std::size_t k = i; k < i + 10 && k < lus.size(); ++k) departs.push_back(k);
+          CompareSauts(fichier, lus, departs, m + " cut after " + std::to_string(coupe), kAuxCoutures);
+        }
       }
-    }
     }
   }
 }
@@ -194,8 +223,8 @@ TEST(AvanceJusqua, ZeroBytesLongLexemesAndAnyBytes) {
     std::string texte;
   } cas[] = {
       {"a zero ends its block", "unit A; interface {" + zero + std::string(Bloc, 'q') + "} implementation uses B;"},
-      {"a zero in every block", std::string(Bloc - 5, ' ') + "uses" + zero + "  implementation " + zero +
-                                    std::string(Bloc, 'u') + "uses x;"},
+      {"a zero in every block",
+       std::string(Bloc - 5, ' ') + "uses" + zero + "  implementation " + zero + std::string(Bloc, 'u') + "uses x;"},
       {"comments longer than a half", "{" + x + " uses} uses (*" + x + " implementation*) implementation"},
       {"a string longer than a half", "'" + x + " uses\r\nuses"},
       {"a word longer than a half", "a" + x + "uses uses"},
@@ -216,8 +245,8 @@ TEST(AvanceJusqua, ZeroBytesLongLexemesAndAnyBytes) {
 // lengths of the lexemes before it, the end of the text last.
 TEST(AvanceJusqua, PlacesCountTheTextBeforeTheLexeme) {
   ScopedTempDir dir;
-  const std::string texte = Remplissage(Bloc - 3) + "{a}'b'//c\r\nuses" + std::string(1, '\0') + "lost" +
-                            std::string(Bloc, ' ') + "x";
+  const std::string texte =
+      Remplissage(Bloc - 3) + "{a}'b'//c\r\nuses" + std::string(1, '\0') + "lost" + std::string(Bloc, ' ') + "x";
   const std::vector<Lu> lus = LitTout(dir.Write("p.pas", texte));
   uint64_t place = 0;
   for (const Lu& l : lus) {
@@ -226,8 +255,7 @@ TEST(AvanceJusqua, PlacesCountTheTextBeforeTheLexeme) {
   }
   // The second block holds 12 bytes before its zero, the third the 17
   // blanks left and "x".
-  EXPECT_EQ(lus.back().place, Bloc + 12 + 18)
-      << "the rest of the block after the zero is no text";
+  EXPECT_EQ(lus.back().place, Bloc + 12 + 18) << "the rest of the block after the zero is no text";
 }
 
 }  // namespace

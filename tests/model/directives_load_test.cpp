@@ -180,9 +180,9 @@ TEST_F(DirectivesLoadTest, AnIncludeSharedByManyUnitsIsReadOncePerState) {
     EXPECT_EQ(Liste(u.c_str()), i == 7 ? "Base Common Extra Impl" : "Base Common Impl") << u;
   }
   EXPECT_EQ(Unite("NoImpl"), nullptr);
-  EXPECT_EQ(compte.avertissements,
-            std::vector<std::string>{Chemin("Shared.inc") +
-                                     "(2): cannot evaluate {$IF Nonsense(} (unknown function Nonsense); taken as false"});
+  EXPECT_EQ(compte.avertissements, std::vector<std::string>{Chemin("Shared.inc") +
+                                                            "(2): cannot evaluate {$IF Nonsense(} (unknown function "
+                                                            "Nonsense); taken as false"});
 }
 
 }  // namespace
