@@ -188,12 +188,10 @@ uint8_t TAnalyseurConditionnel::Suite(uint8_t code) {
 
 uint8_t TAnalyseurConditionnel::AvanceJusqua(const TMotsCles& mots) {
   static constexpr TMotsCles kAucun;
-  // A record has every lexeme.
-  if (effet_) {
-    for (;;) {
-      const uint8_t code = AnalLexCompose();
-      if (code == lxFinTexte || mots.Contient(code)) return code;
-    }
+  // A record has every lexeme, for as long as it is kept.
+  while (effet_) {
+    const uint8_t code = AnalLexCompose();
+    if (code == lxFinTexte || mots.Contient(code)) return code;
   }
   for (;;) {
     if (rejeu_.effet != nullptr) {
