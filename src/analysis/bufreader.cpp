@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
@@ -33,11 +34,9 @@ void TBufLec::Reset() {
 
 // ---------------------------------------------------------------------------
 
-TFileBufLec::TFileBufLec(const std::string& NomFichier) : NomFichier(NomFichier) {
-  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleAllouee]);
-  if (!BlocMemoire) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
-  std::memset(BlocMemoire.get() + TailleFenetre, 0, MargeFenetre);
-  Texte = BlocMemoire.get();
+TFileBufLec::TFileBufLec(const std::string& NomFichier, std::string* copie)
+    : NomFichier(NomFichier), copie_(copie) {
+  Alloue();
   Ouvre();
   try {
     Initialise();
@@ -45,6 +44,19 @@ TFileBufLec::TFileBufLec(const std::string& NomFichier) : NomFichier(NomFichier)
     ::close(FichierSource);
     throw;
   }
+}
+
+TFileBufLec::TFileBufLec(const std::string& NomFichier, std::shared_ptr<const std::string> contenu)
+    : NomFichier(NomFichier), contenu_(std::move(contenu)) {
+  Alloue();
+  Initialise();
+}
+
+void TFileBufLec::Alloue() {
+  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleAllouee]);
+  if (!BlocMemoire) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
+  std::memset(BlocMemoire.get() + TailleFenetre, 0, MargeFenetre);
+  Texte = BlocMemoire.get();
 }
 
 TFileBufLec::~TFileBufLec() {
@@ -86,9 +98,14 @@ void TFileBufLec::Initialise() {
 }
 
 void TFileBufLec::Reset() {
-  ::close(FichierSource);
-  FichierSource = -1;
-  Ouvre();
+  if (contenu_) {
+    lu_ = 0;
+  } else {
+    ::close(FichierSource);
+    FichierSource = -1;
+    if (copie_) copie_->clear();
+    Ouvre();
+  }
   Initialise();
 }
 
@@ -103,6 +120,12 @@ void TFileBufLec::GetMoitie2() {
 // Up to one block, however the system splits the reads: only a short count
 // at the end of the file marks the last block.
 std::size_t TFileBufLec::Lit(unsigned char* dest) {
+  if (contenu_) {
+    const std::size_t n = std::min<std::size_t>(TailleBloc, contenu_->size() - lu_);
+    std::memcpy(dest, contenu_->data() + lu_, n);
+    lu_ += n;
+    return n;
+  }
   std::size_t lus = 0;
   while (lus < TailleBloc) {
     const ssize_t n = ::read(FichierSource, dest + lus, TailleBloc - lus);
@@ -113,6 +136,7 @@ std::size_t TFileBufLec::Lit(unsigned char* dest) {
     if (n == 0) break;
     lus += static_cast<std::size_t>(n);
   }
+  if (copie_) copie_->append(reinterpret_cast<const char*>(dest), lus);
   return lus;
 }
 

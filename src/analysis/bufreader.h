@@ -93,7 +93,8 @@ class TBufLec {
 // find the zero among them (see TAnalyseur::AvanceJusqua).
 //
 // The file stays open from construction to destruction; the reader cannot be
-// copied.
+// copied. A reader may also read the bytes of a file kept in memory, which
+// it reads exactly as the file.
 class TFileBufLec final : public TBufLec {
  public:
   static constexpr uint16_t TailleBloc = 32766;
@@ -103,8 +104,13 @@ class TFileBufLec final : public TBufLec {
   // Opens the file read-only and loads its first block. Throws IoError naming
   // the file and the system's reason when it cannot be opened or read; reports
   // "Insufficient memory to create a buffer for <file>" through ErreurFatale
-  // when the window cannot be allocated.
-  explicit TFileBufLec(const std::string& NomFichier);
+  // when the window cannot be allocated. With copie, every byte read from
+  // the file is appended to *copie, which must outlive the reader: once the
+  // last block is in, it holds the whole file.
+  explicit TFileBufLec(const std::string& NomFichier, std::string* copie = nullptr);
+  // Reads contenu, the bytes of a file read before, exactly as the file
+  // itself would be read: the same blocks, the same zeros. Never fails.
+  TFileBufLec(const std::string& NomFichier, std::shared_ptr<const std::string> contenu);
   ~TFileBufLec() override;
 
   int Suivant() override {
@@ -170,6 +176,7 @@ class TFileBufLec final : public TBufLec {
     return (m != Recente && p == Fin[m]) ? DebutDe(Recente) : p;
   }
   void CutLexemeAcrossSeam(std::size_t Len, std::string& S);
+  void Alloue();
   void Ouvre();
   void Initialise();
   void Charge(int moitie);
@@ -177,6 +184,9 @@ class TFileBufLec final : public TBufLec {
 
   std::string NomFichier;
   int FichierSource = -1;
+  std::shared_ptr<const std::string> contenu_;  // read from memory instead of the file
+  std::size_t lu_ = 0;                          // the bytes of contenu_ read so far
+  std::string* copie_ = nullptr;
   std::unique_ptr<unsigned char[]> BlocMemoire;
   uint16_t Fin[2] = {0, DebutMoitie2};  // index of the zero ending each half's data
   uint64_t Avant[2] = {0, 0};           // the characters of the text before each half's block

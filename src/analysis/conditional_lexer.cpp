@@ -100,9 +100,20 @@ const std::string& TContexteDirectives::FichierInclus(const std::string& nom, co
   return fichiersInclus_.emplace(std::move(cle), std::move(trouve)).first->second;
 }
 
-std::size_t TContexteDirectives::Ouvertures(const std::string& fichier) const {
-  const auto it = ouvertures_.find(fichier);
-  return it == ouvertures_.end() ? 0 : it->second;
+std::shared_ptr<const std::string> TContexteDirectives::Contenu(const std::string& fichier) const {
+  if (!gardeLesEffets_) return nullptr;
+  const auto it = contenus_.find(fichier);
+  return it == contenus_.end() ? nullptr : it->second;
+}
+
+void TContexteDirectives::GardeContenu(const std::string& fichier, std::string contenu) {
+  contenus_[fichier] = std::make_shared<const std::string>(std::move(contenu));
+}
+
+std::size_t TContexteDirectives::Compte(const std::unordered_map<std::string, std::size_t>& c,
+                                        const std::string& fichier) {
+  const auto it = c.find(fichier);
+  return it == c.end() ? 0 : it->second;
 }
 
 const TEffetInclusion* TContexteDirectives::GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet) {
@@ -121,13 +132,21 @@ TAnalyseurConditionnel::TAnalyseurConditionnel(const std::string& nomFichier, TC
       analyseur_(std::make_unique<TAnalyseur>(NomSysteme(nomFichier))) {}
 
 TAnalyseurConditionnel::TAnalyseurConditionnel(const std::string& inclus, TAnalyseurConditionnel& incluant,
+                                               std::shared_ptr<const std::string> contenu, bool garde,
                                                bool enregistre)
     : contexte_(incluant.contexte_),
       incluant_(&incluant),
       nom_(inclus),
       racine_(incluant.racine_),
-      symboles_(incluant.symboles_),
-      analyseur_(std::make_unique<TAnalyseur>(NomSysteme(inclus))) {
+      symboles_(incluant.symboles_) {
+  if (contenu) {
+    analyseur_ = std::make_unique<TAnalyseur>(std::make_unique<TFileBufLec>(NomSysteme(inclus), std::move(contenu)));
+  } else {
+    if (garde) contenu_ = std::make_unique<std::string>();
+    analyseur_ = std::make_unique<TAnalyseur>(std::make_unique<TFileBufLec>(NomSysteme(inclus), contenu_.get()));
+    ++contexte_.ouvertures_[inclus];
+  }
+  ++contexte_.lectures_[inclus];
   if (enregistre) effet_ = std::make_unique<TEffetInclusion>();
   MajSimple();
 }
@@ -248,8 +267,14 @@ uint8_t TAnalyseurConditionnel::Rejoint() {
   return code;
 }
 
+// A file's bytes are kept up to this size.
+constexpr std::size_t kOctetsGardesMax = std::size_t{1} << 20;
+
 void TAnalyseurConditionnel::FinDeLInclus() {
   TAnalyseurConditionnel& inclus = *enfant_;
+  if (inclus.contenu_ && inclus.contenu_->size() <= kOctetsGardesMax) {
+    contexte_.GardeContenu(inclus.nom_, std::move(*inclus.contenu_));
+  }
   if (std::unique_ptr<TEffetInclusion> effet = std::move(inclus.effet_)) {
     effet->Symboles = inclus.symboles_.Fige();
     effet->Ajuste();
@@ -410,13 +435,14 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) 
     MajSimple();
     return;
   }
+  const bool garde = contexte_.GardeLesEffets();
+  const bool enregistre = garde && contexte_.Rencontre(cle) >= 2;
   try {
-    enfant_.reset(new TAnalyseurConditionnel(complet, *this, contexte_.GardeLesEffets()));
+    enfant_.reset(new TAnalyseurConditionnel(complet, *this, contexte_.Contenu(complet), garde, enregistre));
   } catch (const IoError& e) {
     Avertit(place, "include file '" + demande + "' cannot be read: " + e.what());
     return;
   }
-  contexte_.CompteOuverture(complet);
   cleEnfant_ = std::move(cle);
   MajSimple();
 }

@@ -15,15 +15,18 @@
 // directive stands, its end of text being passed over.
 //
 // An include file is read by an analyser of its own, in place, as far as
-// the reading goes. The first time the load meets it from a given state of
-// the symbols, that analyser records what its reading lets out, says and
-// changes (TEffetInclusion); when it reaches the file's end, the load's
-// context keeps the record, and wherever the load includes the file again
-// from the same state, the same files being read around it, the record is
-// given out as if the file were read. An include file that lets out more
-// than a few hundred thousand lexemes (tables of data) is read every time:
-// so large a file is seldom included twice, and keeping it would cost the
-// load more memory than reading it again costs time.
+// the reading goes. A load opens it once: when a reading reaches its end,
+// the load's context keeps its bytes, and a later reading reads them from
+// memory. The second time the load includes it from a given state of the
+// symbols, its analyser records what its reading lets out and changes
+// (TEffetInclusion); once at the file's end, the context keeps the record,
+// and wherever the load includes the file again from the same state, the
+// same files being read around it, the record is given out as if the file
+// were read. Most include files are included once, which no record would
+// repay. A file of more than a megabyte, or that lets out more than a few
+// hundred thousand lexemes (tables of data), is not kept: so large a file is
+// seldom included twice, and keeping it would cost more memory than reading
+// it again costs time.
 //
 // Symbols defined in a source and its include files hold for that source
 // only: each analyser starts from the load's start symbols. Conditionals
@@ -93,10 +96,18 @@ class TContexteDirectives {
   // file that includes it: the full name of the file, or empty when it is
   // nowhere (TrouveFichierInclus). Found once per load.
   const std::string& FichierInclus(const std::string& nom, const std::string& dossier);
+  // How many times the load included a file from a state of the symbols
+  // (cle, as EffetConnu), this time counted.
+  std::size_t Rencontre(const std::string& cle) { return ++rencontres_[cle]; }
+  // The bytes of an include file (its full name) read to its end in this
+  // load, or none.
+  std::shared_ptr<const std::string> Contenu(const std::string& fichier) const;
+  void GardeContenu(const std::string& fichier, std::string contenu);
   // How many times this context's analysers opened the include file (its
-  // full name) to read it.
-  std::size_t Ouvertures(const std::string& fichier) const;
-  void CompteOuverture(const std::string& fichier) { ++ouvertures_[fichier]; }
+  // full name), and how many times they read it, from the file or from its
+  // bytes kept: every inclusion but those a record answered.
+  std::size_t Ouvertures(const std::string& fichier) const { return Compte(ouvertures_, fichier); }
+  std::size_t Lectures(const std::string& fichier) const { return Compte(lectures_, fichier); }
 
  private:
   TSymboles depart_;
@@ -105,7 +116,13 @@ class TContexteDirectives {
   std::unordered_set<std::string> dejaVus_;
   std::unordered_map<std::string, std::vector<std::unique_ptr<TEffetInclusion>>> effets_;
   bool gardeLesEffets_ = true;
+  static std::size_t Compte(const std::unordered_map<std::string, std::size_t>& c, const std::string& fichier);
+  friend class TAnalyseurConditionnel;
+
   std::unordered_map<std::string, std::size_t> ouvertures_;
+  std::unordered_map<std::string, std::size_t> lectures_;
+  std::unordered_map<std::string, std::size_t> rencontres_;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> contenus_;
   std::unordered_map<std::string, std::string> fichiersInclus_;
   TContexteDirectives* precedent_;
 };
@@ -169,9 +186,12 @@ class TAnalyseurConditionnel {
   };
 
   // The analyser of include file inclus, read in place of its directive
-  // in incluant, from the symbols in force there; it records what it does
-  // when enregistre. Throws IoError when the file cannot be opened.
-  TAnalyseurConditionnel(const std::string& inclus, TAnalyseurConditionnel& incluant, bool enregistre);
+  // in incluant, from the symbols in force there: from contenu, its bytes,
+  // when the load has them, else from the file, whose bytes it keeps when
+  // garde; it records what it does when enregistre. Throws IoError when the
+  // file cannot be opened.
+  TAnalyseurConditionnel(const std::string& inclus, TAnalyseurConditionnel& incluant,
+                         std::shared_ptr<const std::string> contenu, bool garde, bool enregistre);
 
   // AnalLex when the lexemes come from an include file, or are recorded.
   uint8_t AnalLexCompose();
@@ -232,6 +252,9 @@ class TAnalyseurConditionnel {
   // The record of this include file's reading; none for a source, or once
   // the file proves too large to keep.
   std::unique_ptr<TEffetInclusion> effet_;
+  // The bytes of this include file as they are read from it, when they are
+  // to be kept.
+  std::unique_ptr<std::string> contenu_;
 };
 
 // Where the lexeme that begins at place (TAnalyseur::PlaceLexeme) in a file

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "analysis/lexer_tables.h"
 
@@ -293,6 +294,8 @@ uint8_t MotReserve(const unsigned char* debut, const unsigned char* fin) {
 
 TAnalyseur_T::TAnalyseur_T(const std::string& NomFichier) : Buffer(std::make_unique<TFileBufLec>(NomFichier)) {}
 
+TAnalyseur_T::TAnalyseur_T(std::unique_ptr<TFileBufLec> lecteur) : Buffer(std::move(lecteur)) {}
+
 uint8_t TAnalyseur_T::AnalLex() {
   const uint8_t code = Delimite();
   if (Longueur == 0) {
@@ -438,6 +441,12 @@ uint8_t TAnalyseur_K::AnalLex() {
 
 TAnalyseur::TAnalyseur(const std::string& NomFichier)
     : Analyseur_Tokens(std::make_unique<TAnalyseur_T>(NomFichier)),
+      Analyseur_Keywords(std::make_unique<TAnalyseur_K>("")),
+      Lecteur(Analyseur_Tokens->Buffer.get()),
+      Suite(Lecteur->Texte + Lecteur->Position) {}
+
+TAnalyseur::TAnalyseur(std::unique_ptr<TFileBufLec> lecteur)
+    : Analyseur_Tokens(std::make_unique<TAnalyseur_T>(std::move(lecteur))),
       Analyseur_Keywords(std::make_unique<TAnalyseur_K>("")),
       Lecteur(Analyseur_Tokens->Buffer.get()),
       Suite(Lecteur->Texte + Lecteur->Position) {}

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -88,7 +89,9 @@ class TMotsCles {
   constexpr TMotsCles() = default;
   constexpr TMotsCles(std::initializer_list<uint8_t> codes) {
     for (const uint8_t code : codes) {
-      if (code < lxPremierMotReserve || code > lxDernierMotReserve) throw "TMotsCles: not a reserved word";
+      if (code < lxPremierMotReserve || code > lxDernierMotReserve) {
+        throw std::invalid_argument("TMotsCles: code " + std::to_string(code) + " is no reserved word");
+      }
       if (Contient(code)) continue;
       bits_[code / 64] |= uint64_t{1} << (code % 64);
       const std::string_view mot = MotsReserves[code - lxPremierMotReserve];
@@ -129,6 +132,8 @@ class TAnalyseur_T {
  public:
   // Throws IoError when the file cannot be opened or read.
   explicit TAnalyseur_T(const std::string& NomFichier);
+  // On the reader given.
+  explicit TAnalyseur_T(std::unique_ptr<TFileBufLec> lecteur);
 
   // Recognises the next lexeme, sets Lexeme and returns its code, 0 to 28
   // (never 19). A character that begins no lexeme gives lxCaractere with an
@@ -183,6 +188,9 @@ class TAnalyseur {
  public:
   // Throws IoError when the file cannot be opened or read.
   explicit TAnalyseur(const std::string& NomFichier);
+  // On the reader given (a file's bytes copied as it is read, or a file
+  // read before, from memory).
+  explicit TAnalyseur(std::unique_ptr<TFileBufLec> lecteur);
 
   // Recognises the next lexeme and returns its code: 0 to 18 or 20 to 95. An
   // identifier is a reserved word exactly when its upper-cased text is one

@@ -369,15 +369,17 @@ class IncludeRecordTest : public ConditionalLexerTest {
       if (!mots) transcription = rejoue;
     }
   }
-  std::size_t Ouvertures(const std::vector<std::string>& fichiers, const std::string& inclus,
-                         const TSymboles& depart = {}) {
+  // How many times reading the files in turn in one context opens and
+  // reads the include file.
+  std::pair<std::size_t, std::size_t> Lectures(const std::vector<std::string>& fichiers, const std::string& inclus,
+                                               const TSymboles& depart = {}) {
     TContexteDirectives contexte(depart, {});
     for (const std::string& f : fichiers) {
       TAnalyseurConditionnel a(Chemin(f), contexte);
       while (a.AnalLex() != lxFinTexte) {
       }
     }
-    return contexte.Ouvertures(Chemin(inclus));
+    return {contexte.Ouvertures(Chemin(inclus)), contexte.Lectures(Chemin(inclus))};
   }
 
   Transcription transcription;
@@ -406,8 +408,10 @@ TEST_F(IncludeRecordTest, AnIncludeReadOnceGivesWhatReadingItGives) {
   TSymboles fpc;
   fpc.Definit("FPC");
   Compare(unites, fpc);
-  EXPECT_EQ(Ouvertures(unites, "Shared.inc", fpc), 2u) << "once from each state";
-  EXPECT_EQ(Ouvertures(unites, "Nested.inc", fpc), 2u);
+  // Opened once; from each of the two states read twice, the second time
+  // recorded; the 16 other inclusions given out from the records.
+  EXPECT_EQ(Lectures(unites, "Shared.inc", fpc), std::make_pair(std::size_t{1}, std::size_t{4}));
+  EXPECT_EQ(Lectures(unites, "Nested.inc", fpc), std::make_pair(std::size_t{1}, std::size_t{4}));
   const std::string vu = [&] {
     std::string s;
     for (const std::string& l : transcription) {
@@ -436,9 +440,9 @@ TEST_F(IncludeRecordTest, AReplayedIncludeLeavesItsSymbols) {
   dir_.Write("B.pas", "{$I Defs.inc} {$DEFINE GIVEN} {$I Test.inc} b");
   TSymboles depart;
   depart.Definit("GIVEN");
-  Compare({"A.pas", "B.pas", "A.pas"}, depart);
+  Compare({"A.pas", "B.pas", "A.pas", "A.pas"}, depart);
   TContexteDirectives contexte(depart, {});
-  for (const char* f : {"A.pas", "B.pas"}) {
+  for (const char* f : {"A.pas", "B.pas", "A.pas", "A.pas"}) {
     TAnalyseurConditionnel a(Chemin(f), contexte);
     std::string mots;
     while (a.AnalLex() != lxFinTexte) {
@@ -449,7 +453,7 @@ TEST_F(IncludeRecordTest, AReplayedIncludeLeavesItsSymbols) {
     EXPECT_EQ(mots, std::string(f) == "A.pas" ? "defs a " : "defs given b ") << f;
   }
   EXPECT_EQ(contexte.Ouvertures(Chemin("Defs.inc")), 1u);
-  EXPECT_EQ(contexte.Ouvertures(Chemin("Test.inc")), 2u) << "from two states";
+  EXPECT_EQ(contexte.Ouvertures(Chemin("Test.inc")), 1u);
 }
 
 // What an include's reading depends on besides the symbols: which files are
@@ -464,12 +468,13 @@ TEST_F(IncludeRecordTest, AReplayHoldsOnlyWhereTheFilesReadAroundAreTheSame) {
   // its own (where it reads Ping, which may not include it again).
   dir_.Write("A.pas", "{$I Ping.inc} {$I Pong.inc} {$I Star.inc}");
   dir_.Write("B.pas", "{$I Pong.inc} {$I Ping.inc} {$I Star.inc} {$I Star.inc}");
-  Compare({"A.pas", "B.pas", "A.pas"});
+  Compare({"A.pas", "B.pas", "A.pas", "B.pas", "A.pas"});
   std::string mots;
   for (const std::string& l : transcription) {
     if (l.starts_with("20:")) mots += l.substr(3) + " ";
   }
-  EXPECT_EQ(mots, "ping pong pong ping a_def pong ping ping pong b_def b_def ping pong pong ping a_def ");
+  const std::string a = "ping pong pong ping a_def ", b = "pong ping ping pong b_def b_def ";
+  EXPECT_EQ(mots, a + b + a + b + a);
   const std::size_t avertissements = std::count_if(transcription.begin(), transcription.end(),
                                                    [](const std::string& l) { return l.starts_with("warning"); });
   EXPECT_EQ(avertissements, 2u) << "each include of itself told once";
@@ -481,7 +486,7 @@ TEST_F(IncludeRecordTest, AReplayHoldsOnlyWhereTheFilesReadAroundAreTheSame) {
   dir_.Write("Inner.inc", "inner {$I X.pas}");
   dir_.Write("X.pas", "x {$I Outer.inc}");
   dir_.Write("U.pas", "u {$I Outer.inc}");
-  Compare({"U.pas", "X.pas"});
+  Compare({"U.pas", "X.pas", "U.pas", "X.pas", "U.pas", "X.pas"});
 }
 
 // An {$ELSE} that closes nothing makes the rest of the include read whole;
@@ -491,7 +496,7 @@ TEST_F(IncludeRecordTest, AnUnbalancedIncludeAndAScanThatStopsInside) {
   dir_.Write("Raw.inc", "r1 {$ELSE} {$IFDEF X} r2 {$ENDIF} {$I Missing.inc}\nuses R;\n{$IF nonsense(}");
   dir_.Write("A.pas", "unit A; interface uses {$I Raw.inc} implementation");
   dir_.Write("B.pas", "unit B; interface {$I Raw.inc} uses B2; implementation");
-  Compare({"A.pas", "B.pas", "A.pas", "B.pas"});
+  Compare({"A.pas", "B.pas", "A.pas", "B.pas", "A.pas", "B.pas"});
   TContexteDirectives contexte({}, {});
   for (const char* f : {"A.pas", "B.pas"}) {
     TAnalyseurConditionnel a(Chemin(f), contexte);
@@ -517,7 +522,7 @@ TEST_F(IncludeRecordTest, AnIncludeOfTheSourceItself) {
   dir_.Write("Self.pas", "s {$I Self.pas} {$I Again.inc}");
   dir_.Write("Again.inc", "again {$I Self.pas}");
   dir_.Write("Other.pas", "{$I Again.inc}");
-  Compare({"Self.pas", "Other.pas", "Self.pas"});
+  Compare({"Self.pas", "Other.pas", "Self.pas", "Other.pas", "Self.pas"});
 }
 
 }  // namespace

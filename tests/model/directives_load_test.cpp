@@ -137,23 +137,29 @@ TEST_F(DirectivesLoadTest, TheRestartReadsEachSourceOnce) {
 
 
 // The hooks of the load, which also note how many times the load's context
-// has opened one include file, whenever the scan lets the interface in.
+// has opened and read one include file, whenever the scan lets the
+// interface in.
 class CompteOuvertures : public test::ScriptedHooks {
  public:
   explicit CompteOuvertures(std::string fichier) : fichier_(std::move(fichier)) {}
   void ProcessMessages() override {
-    if (const TContexteDirectives* c = TContexteDirectives::Courant()) vues = std::max(vues, c->Ouvertures(fichier_));
+    if (const TContexteDirectives* c = TContexteDirectives::Courant()) {
+      ouvertures = std::max(ouvertures, c->Ouvertures(fichier_));
+      lectures = std::max(lectures, c->Lectures(fichier_));
+    }
   }
-  std::size_t vues = 0;
+  std::size_t ouvertures = 0;
+  std::size_t lectures = 0;
 
  private:
   std::string fichier_;
 };
 
 // Thirty units include one file of compiler settings, which holds a part of
-// their clauses and a problem: it is read once, and every unit gets what
-// reading it gives.
-TEST_F(DirectivesLoadTest, AnIncludeSharedByManyUnitsIsReadOncePerState) {
+// their clauses and a problem: it is opened once, read three times (twice
+// from the target's symbols, the second time recorded, and once from U7's),
+// and every unit gets what reading it gives.
+TEST_F(DirectivesLoadTest, AnIncludeSharedByManyUnitsIsOpenedOnceAndRecorded) {
   Ecris("Shared.inc",
         "{$IFDEF FPC} {$DEFINE SHARED_IMPL} {$ENDIF}\r\n"
         "{$IF Nonsense(} {$IFEND}\r\n"
@@ -174,7 +180,8 @@ TEST_F(DirectivesLoadTest, AnIncludeSharedByManyUnitsIsReadOncePerState) {
   OptionsDirectives() = {"fpc-linux-x64", {}, {}, {}};
   CompteOuvertures compte(Chemin("Shared.inc"));
   Charge("P.dpr");
-  EXPECT_EQ(compte.vues, 2u) << "once for the units that include it with the target's symbols, once for U7";
+  EXPECT_EQ(compte.ouvertures, 1u);
+  EXPECT_EQ(compte.lectures, 3u) << "the other 27 units get its record";
   for (int i = 0; i < 30; ++i) {
     const std::string u = "U" + std::to_string(i);
     EXPECT_EQ(Liste(u.c_str()), i == 7 ? "Base Common Extra Impl" : "Base Common Impl") << u;
