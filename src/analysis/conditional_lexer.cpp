@@ -94,7 +94,10 @@ const TEffetInclusion* TContexteDirectives::EffetConnu(const std::string& cle,
 
 const std::string& TContexteDirectives::FichierInclus(const std::string& nom, const std::string& dossier) {
   std::string cle = dossier + '\0' + nom;
-  if (const auto it = fichiersInclus_.find(cle); it != fichiersInclus_.end()) return it->second;
+  if (const auto it = fichiersInclus_.find(cle); it != fichiersInclus_.end()) {
+    if (gardeLesEffets_) return it->second;
+    fichiersInclus_.erase(it);
+  }
   std::string trouve = TrouveFichierInclus(nom, dossier, dossiers_);
   if (!trouve.empty()) trouve = ExpandeChemin(trouve);
   return fichiersInclus_.emplace(std::move(cle), std::move(trouve)).first->second;

@@ -82,14 +82,16 @@ class TContexteDirectives {
   // The warnings kept, in the order they came.
   const std::vector<std::string>& Avertissements() const { return avertissements_; }
 
-  // The effects of the include files read in this load, by file and state
-  // of the symbols (cle): the first that vaut accepts, or nullptr. With
-  // GardeLesEffets(false), always nullptr: every inclusion reads its file.
+  // The records of include files read in this load, by file and state of
+  // the symbols (cle: the file's full name, a zero, the state): the first
+  // that vaut accepts, or nullptr.
   const TEffetInclusion* EffetConnu(const std::string& cle,
                                     const std::function<bool(const TEffetInclusion&)>& vaut) const;
   // Keeps effet for the load and returns it; it stays valid as long as the
   // context.
   const TEffetInclusion* GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet);
+  // With false, nothing is kept: every inclusion opens and reads its file,
+  // as a source is read (the tests compare both ways).
   void GardeLesEffets(bool garde) { gardeLesEffets_ = garde; }
   bool GardeLesEffets() const { return gardeLesEffets_; }
   // Where an include's name (its "*" replaced) leads from the folder of the
@@ -110,15 +112,16 @@ class TContexteDirectives {
   std::size_t Lectures(const std::string& fichier) const { return Compte(lectures_, fichier); }
 
  private:
+  // The analysers count what they open and read.
+  friend class TAnalyseurConditionnel;
+  static std::size_t Compte(const std::unordered_map<std::string, std::size_t>& c, const std::string& fichier);
+
   TSymboles depart_;
   std::vector<std::string> dossiers_;
   std::vector<std::string> avertissements_;
   std::unordered_set<std::string> dejaVus_;
   std::unordered_map<std::string, std::vector<std::unique_ptr<TEffetInclusion>>> effets_;
   bool gardeLesEffets_ = true;
-  static std::size_t Compte(const std::unordered_map<std::string, std::size_t>& c, const std::string& fichier);
-  friend class TAnalyseurConditionnel;
-
   std::unordered_map<std::string, std::size_t> ouvertures_;
   std::unordered_map<std::string, std::size_t> lectures_;
   std::unordered_map<std::string, std::size_t> rencontres_;
