@@ -93,7 +93,7 @@ unsigned PremiereVoie(Masque m) {
 // The beginnings of the words looked for, each letter in every lane.
 struct Filtre {
   explicit Filtre(const TMotsCles& mots) : nombre(mots.Nombre()) {
-    for (std::size_t m = 0; m < TMotsCles::kPrefixes && m < nombre; ++m) {
+    for (std::size_t m = 0; m < TMotsCles::kPrefixes; ++m) {
       for (std::size_t i = 0; i < TMotsCles::kLongueurPrefixe; ++i) {
         lettres[m][i] = Partout(mots.Prefixes()[m][i]);
         masques[m][i] = Partout(mots.Masques()[m][i]);
