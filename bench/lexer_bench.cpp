@@ -1,13 +1,16 @@
-// Throughput of the lexical analyser over whole files, as the project load
-// uses it: every lexeme to the end of the text.
+// Throughput of the lexical analyser over whole files: every lexeme to the
+// end of the text.
 //
-//   lexer_bench [--repeat N] [--directives TARGET] FILE...
+//   lexer_bench [--repeat N] [--directives TARGET] [--skip] FILE...
 //
 // Analyses every file N times (default 5) and reports the best pass:
 //   analyser: <bytes> bytes in <seconds> s: <MB/s> MB/s     (MB = 1e6 bytes)
 // With --directives, the analyser that evaluates the directives, starting
 // from the target's symbols, reads them instead (the line then begins
-// "analyser with directives:").
+// "analyser with directives:"). With --skip, the scan's skip (AvanceJusqua)
+// goes to the end of each file instead, looking for the implementation's
+// uses clause as the unit scan does, which no word of the text is; the
+// line then begins "skip:" (or "skip with directives:").
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +31,7 @@ namespace {
 struct Options {
   int repetitions = 5;
   std::string cible;  // --directives: the target whose symbols the reading starts from
+  bool saute = false;  // --skip
   std::vector<std::string> fichiers;
 };
 
@@ -37,6 +41,8 @@ bool LitOptions(int argc, char** argv, Options& o) {
     if (a == "--repeat" && i + 1 < argc) {
       o.repetitions = std::atoi(argv[++i]);
       if (o.repetitions < 1) return false;
+    } else if (a == "--skip") {
+      o.saute = true;
     } else if (a == "--directives" && i + 1 < argc) {
       o.cible = argv[++i];
       if (quillmap::TrouveCible(o.cible) == nullptr) return false;
@@ -47,19 +53,26 @@ bool LitOptions(int argc, char** argv, Options& o) {
   return !o.fichiers.empty();
 }
 
+constexpr quillmap::TMotsCles kImplementationUses{quillmap::lxImplementation, quillmap::lxUses};
+
 template <class Analyseur>
-void LitTout(Analyseur& analyseur) {
+void LitTout(Analyseur& analyseur, bool saute) {
+  if (saute) {
+    while (analyseur.AvanceJusqua(kImplementationUses) != quillmap::lxFinTexte) {
+    }
+    return;
+  }
   while (analyseur.AnalLex() != quillmap::lxFinTexte) {
   }
 }
 
-void AnalyseTout(const std::string& fichier, quillmap::TContexteDirectives* directives) {
+void AnalyseTout(const std::string& fichier, quillmap::TContexteDirectives* directives, bool saute) {
   if (directives) {
     quillmap::TAnalyseurConditionnel analyseur(fichier, *directives);
-    LitTout(analyseur);
+    LitTout(analyseur, saute);
   } else {
     quillmap::TAnalyseur analyseur(fichier);
-    LitTout(analyseur);
+    LitTout(analyseur, saute);
   }
 }
 
@@ -68,7 +81,7 @@ void AnalyseTout(const std::string& fichier, quillmap::TContexteDirectives* dire
 int main(int argc, char** argv) {
   Options o;
   if (!LitOptions(argc, argv, o)) {
-    std::fprintf(stderr, "usage: lexer_bench [--repeat N] [--directives TARGET] FILE...\n");
+    std::fprintf(stderr, "usage: lexer_bench [--repeat N] [--directives TARGET] [--skip] FILE...\n");
     return 2;
   }
   try {
@@ -83,11 +96,12 @@ int main(int argc, char** argv) {
     double meilleur = 0;
     for (int r = 0; r < o.repetitions; ++r) {
       const auto debut = std::chrono::steady_clock::now();
-      for (const std::string& f : o.fichiers) AnalyseTout(f, directives.get());
+      for (const std::string& f : o.fichiers) AnalyseTout(f, directives.get(), o.saute);
       const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - debut;
       if (r == 0 || duree.count() < meilleur) meilleur = duree.count();
     }
-    std::printf("analyser%s: %llu bytes in %.6f s: %.1f MB/s\n", directives ? " with directives" : "",
+    std::printf("%s%s: %llu bytes in %.6f s: %.1f MB/s\n", o.saute ? "skip" : "analyser",
+                directives ? " with directives" : "",
                 static_cast<unsigned long long>(octets), meilleur,
                 meilleur > 0 ? octets / meilleur / 1e6 : 0.0);
   } catch (const std::exception& e) {

@@ -4,7 +4,11 @@
 //   each 32766-byte block of it cut at its first zero byte;
 // - the analyser's in-place way and its general way (the token automaton
 //   through the reader, then the keyword automaton over each identifier)
-//   give the same codes and the same texts.
+//   give the same codes and the same texts;
+// - from the start and from after some lexeme, skips to a set of words
+//   (AvanceJusqua, with directives or not) stop on the lexemes AnalLex
+//   meets first among them, with their codes, texts and places, and
+//   AnalLex after a stop gives what it gives there.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "analysis/bufreader.h"
+#include "analysis/conditions.h"
 #include "analysis/lexer.h"
 #include "fuzz_support.h"
 
@@ -26,6 +31,12 @@ struct Lexeme {
   uint8_t code;
   std::string texte;
   bool operator==(const Lexeme&) const = default;
+};
+
+struct Place {
+  uint8_t code;
+  std::string texte;
+  uint64_t place;
 };
 
 std::string Decrit(const std::vector<Lexeme>& lexemes, size_t depuis) {
@@ -66,6 +77,59 @@ std::vector<Lexeme> General(const std::string& chemin, size_t borne) {
     }
     out.push_back({code, texte});
     if (out.size() > borne) Echec("the token automaton ends", "more lexemes than bytes");
+  }
+}
+
+// Every lexeme with its place, the end of the text last.
+std::vector<Place> Places(const std::string& chemin) {
+  std::vector<Place> out;
+  TAnalyseur a(chemin);
+  for (;;) {
+    const uint8_t code = a.AnalLex();
+    out.push_back({code, a.Lexeme(), a.PlaceLexeme()});
+    if (code == lxFinTexte) return out;
+  }
+}
+
+const TMotsCles kEnsembles[] = {
+    {lxUnit, lxUses},
+    {lxInterface},
+    {lxImplementation, lxUses},
+    {},
+    {lxIn, lxPremierMotReserve + 18, lxPremierMotReserve + 48, lxPremierMotReserve + 8, lxPremierMotReserve + 60},
+};
+
+bool Arrete(const Place& p, const TMotsCles& mots, bool directives) {
+  return p.code == lxFinTexte || mots.Contient(p.code) ||
+         (directives && p.code == lxCommentaire && EstDirective(p.texte));
+}
+
+void CompareSauts(const std::string& chemin, const std::vector<Place>& lus, std::size_t depart) {
+  for (const TMotsCles& mots : kEnsembles) {
+    for (const bool directives : {false, true}) {
+      TAnalyseur a(chemin);
+      for (std::size_t i = 0; i < depart; ++i) a.AnalLex();
+      for (std::size_t i = depart;; ++i) {
+        while (!Arrete(lus[i], mots, directives)) ++i;
+        const uint8_t code = a.AvanceJusqua(mots, directives);
+        if (code != lus[i].code || a.Lexeme() != lus[i].texte || a.PlaceLexeme() != lus[i].place) {
+          Echec("a skip stops where AnalLex meets the word",
+                "from lexeme " + std::to_string(depart) + ", lexeme " + std::to_string(i) + ": expected " +
+                    std::to_string(lus[i].code) + " '" + Visible(lus[i].texte) + "' at " +
+                    std::to_string(lus[i].place) + ", got " + std::to_string(code) + " '" + Visible(a.Lexeme()) +
+                    "' at " + std::to_string(a.PlaceLexeme()));
+        }
+        if (code == lxFinTexte) break;
+        // One lexeme read as it comes, then the next skip.
+        ++i;
+        const uint8_t suivant = a.AnalLex();
+        if (suivant != lus[i].code || a.Lexeme() != lus[i].texte) {
+          Echec("AnalLex after a stop", "lexeme " + std::to_string(i) + ": expected '" + Visible(lus[i].texte) +
+                                            "', got '" + Visible(a.Lexeme()) + "'");
+        }
+        if (suivant == lxFinTexte) break;
+      }
+    }
   }
 }
 
@@ -123,5 +187,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Echec("both ways give the same lexemes", "lexeme " + std::to_string(i) + " in place:\n" + Decrit(en_place, i) +
                                                   "the general way:\n" + Decrit(general, i));
   }
+
+  const std::vector<Place> lus = Places(chemin);
+  CompareSauts(chemin, lus, 0);
+  // And from a lexeme the first byte chooses, near the seam when the input
+  // lies across it.
+  std::size_t depart = (choix / 2) % lus.size();
+  if (choix % 2 == 1) {
+    depart = 0;
+    while (depart + 1 < lus.size() && lus[depart + 1].place + 8 < TFileBufLec::TailleBloc) ++depart;
+    depart = std::min(lus.size() - 1, depart + (choix / 2) % 8);
+  }
+  CompareSauts(chemin, lus, depart);
   return 0;
 }

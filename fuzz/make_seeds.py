@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' seed corpora into OUTDIR/<fuzzer>/, from the example
 project, the test fixtures and fuzz/seeds/: every Pascal file for the lexer
-(once at the start of the file, once across the window's seam), each project
-tree packed for the load, the example settings for the hive, fuzz/seeds/*.ini
-for the profile."""
+(once at the start of the file, once across the window's seam), units and
+include files of the fixtures and fuzz/seeds/conditional-*.txt for the
+analyser of the directives, each project tree packed for the load, the
+example settings for the hive, fuzz/seeds/*.ini for the profile."""
 
 import hashlib
 import pathlib
@@ -47,6 +48,25 @@ def main() -> None:
         text = path.read_bytes()[:4096]
         write(out / "lexer", b"\x00" + text)
         write(out / "lexer", b"\x01" + text)
+
+    # The analyser of the directives: two units and three include files, as
+    # conditional_fuzz.cpp unpacks them; the include files named a.inc,
+    # b.inc and c.inc in the units.
+    for case in sorted((ROOT / "tests/fixtures/fpc/cases").iterdir()):
+        units = sorted(case.glob("*.pas"))[:2]
+        incs = sorted(case.rglob("*.inc"))[:3]
+        if not units:
+            continue
+        names = {inc.name.encode(): f"{chr(97 + i)}.inc".encode() for i, inc in enumerate(incs)}
+        parts = [u.read_bytes() for u in units] + [b""] * (2 - len(units)) + [i.read_bytes() for i in incs]
+        packed = b"\n%%".join(parts)
+        for old, new in names.items():
+            packed = packed.replace(old, new)
+        for choice in (b"\x00", b"\x05"):
+            write(out / "conditional", choice + packed[:8192])
+    for path in sorted((ROOT / "fuzz/seeds").glob("conditional-*.txt")):
+        for choice in (b"\x00", b"\x03", b"\x0c"):
+            write(out / "conditional", choice + path.read_bytes())
 
     write(out / "load", pack(ROOT / "examples/demo/Demo.dpr", ROOT / "examples/demo", ROOT / "examples/lib"))
     fixtures = list((ROOT / "tests/fixtures/cli").iterdir()) + list((ROOT / "tests/fixtures/fpc/cases").iterdir())

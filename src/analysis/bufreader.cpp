@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
@@ -17,6 +18,7 @@ namespace quillmap {
 namespace {
 
 constexpr std::size_t TailleFenetre = 2 * TFileBufLec::TailleBloc + 2;
+constexpr std::size_t TailleAllouee = TailleFenetre + TFileBufLec::MargeFenetre;
 
 }  // namespace
 
@@ -32,10 +34,9 @@ void TBufLec::Reset() {
 
 // ---------------------------------------------------------------------------
 
-TFileBufLec::TFileBufLec(const std::string& NomFichier) : NomFichier(NomFichier) {
-  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleFenetre]);
-  if (!BlocMemoire) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
-  Texte = BlocMemoire.get();
+TFileBufLec::TFileBufLec(const std::string& NomFichier, std::string* copie)
+    : NomFichier(NomFichier), copie_(copie) {
+  Alloue();
   Ouvre();
   try {
     Initialise();
@@ -43,6 +44,19 @@ TFileBufLec::TFileBufLec(const std::string& NomFichier) : NomFichier(NomFichier)
     ::close(FichierSource);
     throw;
   }
+}
+
+TFileBufLec::TFileBufLec(const std::string& NomFichier, std::shared_ptr<const std::string> contenu)
+    : NomFichier(NomFichier), contenu_(std::move(contenu)) {
+  Alloue();
+  Initialise();
+}
+
+void TFileBufLec::Alloue() {
+  BlocMemoire.reset(new (std::nothrow) unsigned char[TailleAllouee]);
+  if (!BlocMemoire) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
+  std::memset(BlocMemoire.get() + TailleFenetre, 0, MargeFenetre);
+  Texte = BlocMemoire.get();
 }
 
 TFileBufLec::~TFileBufLec() {
@@ -77,15 +91,21 @@ void TFileBufLec::Initialise() {
   BlocMemoire[DebutMoitie2] = 0;
   Fin[0] = 0;
   Fin[1] = DebutMoitie2;
+  Avant[0] = Avant[1] = 0;
   Recente = 1;
   Perdus = 0;
   GetMoitie1();
 }
 
 void TFileBufLec::Reset() {
-  ::close(FichierSource);
-  FichierSource = -1;
-  Ouvre();
+  if (contenu_) {
+    lu_ = 0;
+  } else {
+    ::close(FichierSource);
+    FichierSource = -1;
+    if (copie_) copie_->clear();
+    Ouvre();
+  }
   Initialise();
 }
 
@@ -100,6 +120,12 @@ void TFileBufLec::GetMoitie2() {
 // Up to one block, however the system splits the reads: only a short count
 // at the end of the file marks the last block.
 std::size_t TFileBufLec::Lit(unsigned char* dest) {
+  if (contenu_) {
+    const std::size_t n = std::min<std::size_t>(TailleBloc, contenu_->size() - lu_);
+    std::memcpy(dest, contenu_->data() + lu_, n);
+    lu_ += n;
+    return n;
+  }
   std::size_t lus = 0;
   while (lus < TailleBloc) {
     const ssize_t n = ::read(FichierSource, dest + lus, TailleBloc - lus);
@@ -110,6 +136,7 @@ std::size_t TFileBufLec::Lit(unsigned char* dest) {
     if (n == 0) break;
     lus += static_cast<std::size_t>(n);
   }
+  if (copie_) copie_->append(reinterpret_cast<const char*>(dest), lus);
   return lus;
 }
 
@@ -120,12 +147,14 @@ void TFileBufLec::Charge(int moitie) {
     Debut = DebutDe(Recente);
   }
   unsigned char* dest = BlocMemoire.get() + DebutDe(moitie);
+  const uint64_t avant = Avant[Recente] + (Fin[Recente] - DebutDe(Recente));
   const std::size_t lus = Lit(dest);
   DernierBloc = lus < TailleBloc;
   const void* zero = std::memchr(dest, 0, lus);
   const std::size_t taille = zero ? static_cast<const unsigned char*>(zero) - dest : lus;
   dest[taille] = 0;
   Fin[moitie] = static_cast<uint16_t>(DebutDe(moitie) + taille);
+  Avant[moitie] = avant;
   Recente = moitie;
   Position = DebutDe(moitie);
   Debut = Normalise(Debut);

@@ -88,18 +88,29 @@ class TBufLec {
 // blocks by zero bytes) loses its text: GetLexeme gives it as an empty string,
 // but Debut and Position still move right after it.
 //
+// Past the window lie MargeFenetre more bytes, never part of the text, so that
+// a scan may read a few bytes beyond the zero that ends a half's data and
+// find the zero among them (see TAnalyseur::AvanceJusqua).
+//
 // The file stays open from construction to destruction; the reader cannot be
-// copied.
+// copied. A reader may also read the bytes of a file kept in memory, which
+// it reads exactly as the file.
 class TFileBufLec final : public TBufLec {
  public:
   static constexpr uint16_t TailleBloc = 32766;
   static constexpr uint16_t DebutMoitie2 = TailleBloc + 1;
+  static constexpr std::size_t MargeFenetre = 64;
 
   // Opens the file read-only and loads its first block. Throws IoError naming
   // the file and the system's reason when it cannot be opened or read; reports
   // "Insufficient memory to create a buffer for <file>" through ErreurFatale
-  // when the window cannot be allocated.
-  explicit TFileBufLec(const std::string& NomFichier);
+  // when the window cannot be allocated. With copie, every byte read from
+  // the file is appended to *copie, which must outlive the reader: once the
+  // last block is in, it holds the whole file.
+  explicit TFileBufLec(const std::string& NomFichier, std::string* copie = nullptr);
+  // Reads contenu, the bytes of a file read before, exactly as the file
+  // itself would be read: the same blocks, the same zeros. Never fails.
+  TFileBufLec(const std::string& NomFichier, std::shared_ptr<const std::string> contenu);
   ~TFileBufLec() override;
 
   int Suivant() override {
@@ -146,6 +157,13 @@ class TFileBufLec final : public TBufLec {
   // text, in the other half, loading the next block when it is not loaded
   // yet. False at the end of the text. Throws IoError.
   bool NextHalf();
+  // The place in the text (the file's blocks, each cut at its first zero,
+  // end to end; from 0) of the window's index p, which must lie in the data
+  // of one of the two blocks loaded, or on the zero ending it.
+  uint64_t PlaceDansTexte(uint16_t p) const {
+    const int m = Moitie(p);
+    return Avant[m] + (p - DebutDe(m));
+  }
 
  private:
   static int Moitie(uint16_t p) { return p >= DebutMoitie2 ? 1 : 0; }
@@ -158,6 +176,7 @@ class TFileBufLec final : public TBufLec {
     return (m != Recente && p == Fin[m]) ? DebutDe(Recente) : p;
   }
   void CutLexemeAcrossSeam(std::size_t Len, std::string& S);
+  void Alloue();
   void Ouvre();
   void Initialise();
   void Charge(int moitie);
@@ -165,8 +184,12 @@ class TFileBufLec final : public TBufLec {
 
   std::string NomFichier;
   int FichierSource = -1;
+  std::shared_ptr<const std::string> contenu_;  // read from memory instead of the file
+  std::size_t lu_ = 0;                          // the bytes of contenu_ read so far
+  std::string* copie_ = nullptr;
   std::unique_ptr<unsigned char[]> BlocMemoire;
   uint16_t Fin[2] = {0, DebutMoitie2};  // index of the zero ending each half's data
+  uint64_t Avant[2] = {0, 0};           // the characters of the text before each half's block
   int Recente = 1;                      // the half holding the block read last
   std::size_t Perdus = 0;               // characters of the current lexeme no longer in the window
 };

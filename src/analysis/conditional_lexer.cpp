@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -80,52 +81,241 @@ std::string TrouveFichierInclus(std::string_view nom, const std::string& dossier
   return {};
 }
 
+const TEffetInclusion* TContexteDirectives::EffetConnu(const std::string& cle,
+                                                       const std::function<bool(const TEffetInclusion&)>& vaut) const {
+  if (!gardeLesEffets_) return nullptr;
+  const auto it = effets_.find(cle);
+  if (it == effets_.end()) return nullptr;
+  for (const auto& effet : it->second) {
+    if (vaut(*effet)) return effet.get();
+  }
+  return nullptr;
+}
+
+const std::string& TContexteDirectives::FichierInclus(const std::string& nom, const std::string& dossier) {
+  std::string cle = dossier + '\0' + nom;
+  if (const auto it = fichiersInclus_.find(cle); it != fichiersInclus_.end()) {
+    if (gardeLesEffets_) return it->second;
+    fichiersInclus_.erase(it);
+  }
+  std::string trouve = TrouveFichierInclus(nom, dossier, dossiers_);
+  if (!trouve.empty()) trouve = ExpandeChemin(trouve);
+  return fichiersInclus_.emplace(std::move(cle), std::move(trouve)).first->second;
+}
+
+std::shared_ptr<const std::string> TContexteDirectives::Contenu(const std::string& fichier) const {
+  if (!gardeLesEffets_) return nullptr;
+  const auto it = contenus_.find(fichier);
+  return it == contenus_.end() ? nullptr : it->second;
+}
+
+void TContexteDirectives::GardeContenu(const std::string& fichier, std::string contenu) {
+  contenus_[fichier] = std::make_shared<const std::string>(std::move(contenu));
+}
+
+std::size_t TContexteDirectives::Compte(const std::unordered_map<std::string, std::size_t>& c,
+                                        const std::string& fichier) {
+  const auto it = c.find(fichier);
+  return it == c.end() ? 0 : it->second;
+}
+
+const TEffetInclusion* TContexteDirectives::GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet) {
+  auto& effets = effets_[cle];
+  effets.push_back(std::move(effet));
+  return effets.back().get();
+}
+
 // ---------------------------------------------------------------------------
 
 TAnalyseurConditionnel::TAnalyseurConditionnel(const std::string& nomFichier, TContexteDirectives& contexte)
-    : contexte_(contexte), symboles_(contexte.Depart()) {
-  sources_.push_back(Source{std::make_unique<TAnalyseur>(NomSysteme(nomFichier)), nomFichier});
-  courant_ = dernier_ = sources_.back().analyseur.get();
+    : contexte_(contexte),
+      nom_(nomFichier),
+      racine_(NomDeBase(nomFichier)),
+      symboles_(contexte.Depart()),
+      analyseur_(std::make_unique<TAnalyseur>(NomSysteme(nomFichier))) {}
+
+TAnalyseurConditionnel::TAnalyseurConditionnel(const std::string& inclus, TAnalyseurConditionnel& incluant,
+                                               std::shared_ptr<const std::string> contenu, bool garde,
+                                               bool enregistre)
+    : contexte_(incluant.contexte_),
+      incluant_(&incluant),
+      nom_(inclus),
+      racine_(incluant.racine_),
+      symboles_(incluant.symboles_) {
+  if (contenu) {
+    analyseur_ = std::make_unique<TAnalyseur>(std::make_unique<TFileBufLec>(NomSysteme(inclus), std::move(contenu)));
+  } else {
+    if (garde) contenu_ = std::make_unique<std::string>();
+    analyseur_ = std::make_unique<TAnalyseur>(std::make_unique<TFileBufLec>(NomSysteme(inclus), contenu_.get()));
+    ++contexte_.ouvertures_[inclus];
+  }
+  ++contexte_.lectures_[inclus];
+  if (enregistre) effet_ = std::make_unique<TEffetInclusion>();
+  MajSimple();
 }
 
 TAnalyseurConditionnel::~TAnalyseurConditionnel() = default;
 
-uint8_t TAnalyseurConditionnel::Suite(uint8_t code) {
-  for (;; code = courant_->AnalLex(), ++lexemes_) {
-    TAnalyseur& a = *courant_;
-    if (code == lxCommentaire) {
-      const std::string_view texte = a.LexemeVu();
-      if (!sources_.back().brut && EstDirective(texte)) {
-        if (Directive(texte, lexemes_)) {
-          dernier_ = &a;
-          return code;
-        }
-        continue;
-      }
-    } else if (code == lxFinTexte) {
-      if (FinDeFichier()) {
-        dernier_ = &a;
-        return code;
-      }
+const std::string& TAnalyseurConditionnel::Lexeme() const {
+  if (!dAilleurs_) return analyseur_->Lexeme();
+  texteDAilleurs_.assign(vueDAilleurs_);
+  return texteDAilleurs_;
+}
+
+uint8_t TAnalyseurConditionnel::AnalLexCompose() {
+  const uint8_t code = Prochain();
+  if (effet_ && code != lxFinTexte) Enregistre(code);
+  return code;
+}
+
+uint8_t TAnalyseurConditionnel::Prochain() {
+  for (;;) {
+    if (rejeu_.effet != nullptr) {
+      const uint8_t code = Rejoue();
+      if (code != lxFinTexte) return code;
       continue;
     }
-    if (actif_) {
-      dernier_ = &a;
-      return code;
+    if (enfant_) {
+      const uint8_t code = enfant_->AnalLex();
+      if (code != lxFinTexte) {
+        dAilleurs_ = true;
+        vueDAilleurs_ = enfant_->LexemeVu();
+        return code;
+      }
+      FinDeLInclus();
+      continue;
     }
+    dAilleurs_ = false;
+    const uint8_t code = analyseur_->AnalLex();
+    if (actif_ && code != lxCommentaire && code != lxFinTexte) return code;
+    return Suite(code);
   }
 }
 
-TPlaceLexeme RetrouveLexeme(const std::string& nomFichier, uint32_t lexeme) {
+uint8_t TAnalyseurConditionnel::Suite(uint8_t code) {
+  for (;; code = analyseur_->AnalLex()) {
+    if (code == lxCommentaire) {
+      const std::string_view texte = analyseur_->LexemeVu();
+      if (!brut_ && EstDirective(texte)) {
+        if (Directive(texte, analyseur_->PlaceLexeme())) return code;
+        continue;
+      }
+    } else if (code == lxFinTexte) {
+      FinDeFichier();
+      return code;
+    }
+    if (actif_) return code;
+  }
+}
+
+uint8_t TAnalyseurConditionnel::AvanceJusqua(const TMotsCles& mots) {
+  static constexpr TMotsCles kAucun;
+  // A record has every lexeme, for as long as it is kept.
+  while (effet_) {
+    const uint8_t code = AnalLexCompose();
+    if (code == lxFinTexte || mots.Contient(code)) return code;
+  }
+  for (;;) {
+    if (rejeu_.effet != nullptr) {
+      const uint8_t code = AvanceDansRejeu(mots);
+      if (code != lxFinTexte) return code;
+      continue;
+    }
+    if (enfant_) {
+      const uint8_t code = enfant_->AvanceJusqua(mots);
+      if (code != lxFinTexte) {
+        dAilleurs_ = true;
+        vueDAilleurs_ = enfant_->LexemeVu();
+        return code;
+      }
+      FinDeLInclus();
+      continue;
+    }
+    dAilleurs_ = false;
+    // In a branch left out, to the next directive: nothing else counts.
+    const uint8_t code = analyseur_->AvanceJusqua(actif_ ? mots : kAucun, !brut_);
+    if (code == lxCommentaire) {
+      Directive(analyseur_->LexemeVu(), analyseur_->PlaceLexeme());
+      continue;
+    }
+    if (code == lxFinTexte) FinDeFichier();
+    return code;
+  }
+}
+
+uint8_t TAnalyseurConditionnel::Rejoue() {
+  if (rejeu_.suivant.lexeme == rejeu_.effet->Nombre()) {
+    rejeu_ = {};
+    MajSimple();
+    return lxFinTexte;
+  }
+  return Rejoint();
+}
+
+uint8_t TAnalyseurConditionnel::AvanceDansRejeu(const TMotsCles& mots) {
+  const TEffetInclusion& e = *rejeu_.effet;
+  std::size_t& m = rejeu_.mot;
+  while (m < e.Mots.size() && (e.Mots[m].lexeme < rejeu_.suivant.lexeme || !mots.Contient(e.Code(e.Mots[m])))) ++m;
+  rejeu_.suivant = m < e.Mots.size() ? e.Mots[m] : e.Fin();
+  return Rejoue();
+}
+
+uint8_t TAnalyseurConditionnel::Rejoint() {
+  const TEffetInclusion& e = *rejeu_.effet;
+  TEffetInclusion::Curseur& c = rejeu_.suivant;
+  const uint8_t code = e.Code(c);
+  dAilleurs_ = true;
+  vueDAilleurs_ = e.Texte(c);
+  e.Passe(c);
+  return code;
+}
+
+// A file's bytes are kept up to this size.
+constexpr std::size_t kOctetsGardesMax = std::size_t{1} << 20;
+
+void TAnalyseurConditionnel::FinDeLInclus() {
+  TAnalyseurConditionnel& inclus = *enfant_;
+  if (inclus.contenu_ && inclus.contenu_->size() <= kOctetsGardesMax) {
+    contexte_.GardeContenu(inclus.nom_, std::move(*inclus.contenu_));
+  }
+  if (std::unique_ptr<TEffetInclusion> effet = std::move(inclus.effet_)) {
+    effet->Symboles = inclus.symboles_.Fige();
+    effet->Ajuste();
+    Retient(*effet);
+    symboles_.Reprend(contexte_.GardeEffet(cleEnfant_, std::move(effet))->Symboles);
+  } else {
+    // Not recorded whole: neither is this file's reading.
+    if (effet_) Abandonne();
+    symboles_.Reprend(inclus.symboles_.Fige());
+  }
+  enfant_.reset();
+  MajSimple();
+}
+
+// A record holds at most this many lexemes; past that, the file is read
+// wherever it is included.
+constexpr std::size_t kLexemesGardesMax = std::size_t{1} << 18;
+
+void TAnalyseurConditionnel::Enregistre(uint8_t code) {
+  effet_->Ajoute(code, LexemeVu());
+  if (effet_->Nombre() > kLexemesGardesMax) Abandonne();
+}
+
+void TAnalyseurConditionnel::Abandonne() {
+  effet_.reset();
+  MajSimple();
+}
+
+TPlaceLexeme RetrouvePlace(const std::string& nomFichier, uint64_t lieu) {
   TPlaceLexeme place;
   try {
     TAnalyseur a(NomSysteme(nomFichier));
     place.Ligne = 1;
     bool finCR = false;
-    for (uint32_t n = 1; n <= lexeme; ++n) {
+    for (;;) {
       const uint8_t code = a.AnalLex();
-      if (n == lexeme) {
-        place.Texte = a.Lexeme();
+      if (a.PlaceLexeme() >= lieu) {
+        if (a.PlaceLexeme() == lieu) place.Texte = a.Lexeme();
         break;
       }
       if (code == lxFinTexte) break;
@@ -150,7 +340,7 @@ TPlaceLexeme RetrouveLexeme(const std::string& nomFichier, uint32_t lexeme) {
   return place;
 }
 
-bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t lexeme) {
+bool TAnalyseurConditionnel::Directive(std::string_view texte, uint64_t place) {
   const TDirective d = LitDirective(texte);
   switch (d.Type) {
     case TypeDirective::Ifdef:
@@ -159,27 +349,27 @@ bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t lexeme) 
     case TypeDirective::If: {
       // Inside a branch left out, nothing is evaluated: only the nesting counts.
       const bool parent = Actif();
-      const bool vrai = parent && Condition(d, texte, lexeme);
-      cadres_.push_back(Cadre{parent, vrai, vrai, lexeme});
+      const bool vrai = parent && Condition(d, texte, place);
+      cadres_.push_back(Cadre{parent, vrai, vrai, place});
       break;
     }
     case TypeDirective::Elseif:
     case TypeDirective::Else:
-      if (cadres_.size() <= sources_.back().base) {
-        Ferme(texte, lexeme);
+      if (cadres_.empty()) {
+        Ferme(texte, place);
         break;
       }
       if (Cadre& k = cadres_.back(); !k.parentActif || k.pris) {
         k.actif = false;
       } else {
-        k.actif = d.Type == TypeDirective::Else || Condition(d, texte, lexeme);
+        k.actif = d.Type == TypeDirective::Else || Condition(d, texte, place);
         k.pris = k.actif;
       }
       break;
     case TypeDirective::Endif:
     case TypeDirective::Ifend:
-      if (cadres_.size() <= sources_.back().base) {
-        Ferme(texte, lexeme);
+      if (cadres_.empty()) {
+        Ferme(texte, place);
       } else {
         cadres_.pop_back();
       }
@@ -191,7 +381,7 @@ bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t lexeme) 
       if (Actif() && !d.Argument.empty()) symboles_.Indefinit(d.Argument);
       break;
     case TypeDirective::Include:
-      if (Actif()) Inclut(d.Argument, lexeme);
+      if (Actif()) Inclut(d.Argument, place);
       break;
     case TypeDirective::Aucune:
       break;
@@ -200,7 +390,7 @@ bool TAnalyseurConditionnel::Directive(std::string_view texte, uint32_t lexeme) 
   return actif_;
 }
 
-bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view texte, uint32_t lexeme) {
+bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view texte, uint64_t place) {
   switch (d.Type) {
     case TypeDirective::Ifdef:
       return !d.Argument.empty() && symboles_.EstDefini(d.Argument);
@@ -213,65 +403,94 @@ bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view tex
   }
   std::string erreur;
   if (std::optional<bool> v = EvalueCondition(d.Argument, symboles_, &erreur)) return *v;
-  Avertit(sources_.back().nom, lexeme, "cannot evaluate " + Cite(texte) + " (" + erreur + "); taken as false");
+  Avertit(place, "cannot evaluate " + Cite(texte) + " (" + erreur + "); taken as false");
   return false;
 }
 
 // A directive that closes no conditional of this file: what the file meant
 // cannot be known, so from here on it is read whole.
-void TAnalyseurConditionnel::Ferme(std::string_view texte, uint32_t lexeme) {
-  Source& s = sources_.back();
-  Avertit(s.nom, lexeme, Cite(texte) + " closes no conditional; the rest of the file is read with every branch");
-  s.brut = true;
+void TAnalyseurConditionnel::Ferme(std::string_view texte, uint64_t place) {
+  Avertit(place, Cite(texte) + " closes no conditional; the rest of the file is read with every branch");
+  brut_ = true;
 }
 
-void TAnalyseurConditionnel::Inclut(const std::string& demande, uint32_t lexeme) {
-  const std::string incluant = sources_.back().nom;
+void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) {
   std::string nom = demande;
-  for (std::size_t p; (p = nom.find('*')) != std::string::npos;) nom.replace(p, 1, NomDeBase(sources_.front().nom));
-  const std::string trouve = TrouveFichierInclus(nom, DossierDe(incluant), contexte_.DossiersInclusion());
-  if (trouve.empty()) {
-    Avertit(incluant, lexeme, "include file '" + demande + "' not found");
+  if (nom.find('*') != std::string::npos) {
+    for (std::size_t p; (p = nom.find('*')) != std::string::npos;) nom.replace(p, 1, racine_);
+    if (effet_) effet_->Racine = racine_;
+  }
+  const std::string complet = contexte_.FichierInclus(nom, DossierDe(nom_));
+  if (complet.empty()) {
+    Avertit(place, "include file '" + demande + "' not found");
     return;
   }
-  const std::string complet = ExpandeChemin(trouve);
-  for (const Source& s : sources_) {
-    if (s.nom == complet) {
-      Avertit(incluant, lexeme, "include file '" + demande + "' includes itself; it is not read again");
-      return;
-    }
+  if (LuNote(complet)) {
+    Avertit(place, "include file '" + demande + "' includes itself; it is not read again");
+    return;
   }
-  std::unique_ptr<TAnalyseur> analyseur;
+  std::string cle = complet + '\0' + symboles_.Etat();
+  if (const TEffetInclusion* effet = contexte_.EffetConnu(cle, [this](const TEffetInclusion& e) { return Vaut(e); })) {
+    Retient(*effet);
+    // Nothing in the record is evaluated again: its symbols hold at once.
+    symboles_.Reprend(effet->Symboles);
+    rejeu_ = Rejeu{effet};
+    MajSimple();
+    return;
+  }
+  const bool garde = contexte_.GardeLesEffets();
+  const bool enregistre = garde && contexte_.Rencontre(cle) >= 2;
   try {
-    analyseur = std::make_unique<TAnalyseur>(NomSysteme(complet));
+    enfant_.reset(new TAnalyseurConditionnel(complet, *this, contexte_.Contenu(complet), garde, enregistre));
   } catch (const IoError& e) {
-    Avertit(incluant, lexeme, "include file '" + demande + "' cannot be read: " + e.what());
+    Avertit(place, "include file '" + demande + "' cannot be read: " + e.what());
     return;
   }
-  sources_.back().lexemes = lexemes_;
-  lexemes_ = 0;
-  courant_ = analyseur.get();
-  sources_.push_back(Source{std::move(analyseur), complet, 0, cadres_.size()});
+  cleEnfant_ = std::move(cle);
+  MajSimple();
 }
 
-bool TAnalyseurConditionnel::FinDeFichier() {
-  Source& s = sources_.back();
-  for (std::size_t i = s.base; i < cadres_.size(); ++i) {
-    const TPlaceLexeme place = RetrouveLexeme(s.nom, cadres_[i].lexeme);
-    contexte_.Avertit(s.nom + "(" + std::to_string(place.Ligne) + "): " + Cite(place.Texte) +
+void TAnalyseurConditionnel::FinDeFichier() {
+  for (const Cadre& k : cadres_) {
+    const TPlaceLexeme place = RetrouvePlace(nom_, k.place);
+    contexte_.Avertit(nom_ + "(" + std::to_string(place.Ligne) + "): " + Cite(place.Texte) +
                       " has no {$ENDIF} before the end of the file");
   }
-  cadres_.resize(s.base);
+  cadres_.clear();
   MajActif();
-  if (sources_.size() == 1) return true;
-  sources_.pop_back();
-  courant_ = sources_.back().analyseur.get();
-  lexemes_ = sources_.back().lexemes;
-  return false;
 }
 
-void TAnalyseurConditionnel::Avertit(const std::string& nom, uint32_t lexeme, const std::string& texte) {
-  contexte_.Avertit(nom + "(" + std::to_string(RetrouveLexeme(nom, lexeme).Ligne) + "): " + texte);
+bool TAnalyseurConditionnel::Lu(const std::string& fichier) const {
+  return fichier == nom_ || (incluant_ != nullptr && incluant_->Lu(fichier));
+}
+
+// This file is read wherever its effect is given out again: only the files
+// around it make the answer.
+bool TAnalyseurConditionnel::LuNote(const std::string& fichier) {
+  const bool lu = Lu(fichier);
+  if (effet_ && fichier != nom_) effet_->NoteChaine(fichier, lu);
+  return lu;
+}
+
+bool TAnalyseurConditionnel::Vaut(const TEffetInclusion& effet) const {
+  if (effet.Racine && *effet.Racine != racine_) return false;
+  for (const auto& [fichier, lu] : effet.Chaine) {
+    if (Lu(fichier) != lu) return false;
+  }
+  return true;
+}
+
+// What an include's effect depended on, this file's effect depends on too.
+void TAnalyseurConditionnel::Retient(const TEffetInclusion& effet) {
+  if (!effet_) return;
+  for (const auto& [fichier, lu] : effet.Chaine) {
+    if (fichier != nom_) effet_->NoteChaine(fichier, lu);
+  }
+  if (effet.Racine) effet_->Racine = effet.Racine;
+}
+
+void TAnalyseurConditionnel::Avertit(uint64_t place, const std::string& texte) {
+  contexte_.Avertit(nom_ + "(" + std::to_string(RetrouvePlace(nom_, place).Ligne) + "): " + texte);
 }
 
 }  // namespace quillmap

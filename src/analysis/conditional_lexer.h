@@ -14,6 +14,20 @@
 // not come out at all. An include file's lexemes come out where its
 // directive stands, its end of text being passed over.
 //
+// An include file is read by an analyser of its own, in place, as far as
+// the reading goes. A load opens it once: when a reading reaches its end,
+// the load's context keeps its bytes, and a later reading reads them from
+// memory. The second time the load includes it from a given state of the
+// symbols, its analyser records what its reading lets out and changes
+// (TEffetInclusion); once at the file's end, the context keeps the record,
+// and wherever the load includes the file again from the same state, the
+// same files being read around it, the record is given out as if the file
+// were read. Most include files are included once, which no record would
+// repay. A file of more than a megabyte, or that lets out more than a few
+// hundred thousand lexemes (tables of data), is not kept: so large a file is
+// seldom included twice, and keeping it would cost more memory than reading
+// it again costs time.
+//
 // Symbols defined in a source and its include files hold for that source
 // only: each analyser starts from the load's start symbols. Conditionals
 // must close in the file that opens them, as both compilers require. What
@@ -30,20 +44,24 @@
 // see the conditionals that close after where it stopped.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "analysis/conditions.h"
+#include "analysis/include_effect.h"
 #include "analysis/lexer.h"
 
 namespace quillmap {
 
 // What the scans of one load share: the symbols every source starts with,
-// the include folders, and the warnings met. While one exists it is the
-// current one (Courant()); they nest, the innermost being current.
+// the include folders, the warnings met, and what reading each include file
+// did. While one exists it is the current one (Courant()); they nest, the
+// innermost being current.
 class TContexteDirectives {
  public:
   // dossiersInclusion: model names, searched in this order after the
@@ -64,11 +82,51 @@ class TContexteDirectives {
   // The warnings kept, in the order they came.
   const std::vector<std::string>& Avertissements() const { return avertissements_; }
 
+  // The records of include files read in this load, by file and state of
+  // the symbols (cle: the file's full name, a zero, the state): the first
+  // that vaut accepts, or nullptr.
+  const TEffetInclusion* EffetConnu(const std::string& cle,
+                                    const std::function<bool(const TEffetInclusion&)>& vaut) const;
+  // Keeps effet for the load and returns it; it stays valid as long as the
+  // context.
+  const TEffetInclusion* GardeEffet(const std::string& cle, std::unique_ptr<TEffetInclusion> effet);
+  // With false, nothing is kept: every inclusion opens and reads its file,
+  // as a source is read (the tests compare both ways).
+  void GardeLesEffets(bool garde) { gardeLesEffets_ = garde; }
+  bool GardeLesEffets() const { return gardeLesEffets_; }
+  // Where an include's name (its "*" replaced) leads from the folder of the
+  // file that includes it: the full name of the file, or empty when it is
+  // nowhere (TrouveFichierInclus). Found once per load.
+  const std::string& FichierInclus(const std::string& nom, const std::string& dossier);
+  // How many times the load included a file from a state of the symbols
+  // (cle, as EffetConnu), this time counted.
+  std::size_t Rencontre(const std::string& cle) { return ++rencontres_[cle]; }
+  // The bytes of an include file (its full name) read to its end in this
+  // load, or none.
+  std::shared_ptr<const std::string> Contenu(const std::string& fichier) const;
+  void GardeContenu(const std::string& fichier, std::string contenu);
+  // How many times this context's analysers opened the include file (its
+  // full name), and how many times they read it, from the file or from its
+  // bytes kept: every inclusion but those a record answered.
+  std::size_t Ouvertures(const std::string& fichier) const { return Compte(ouvertures_, fichier); }
+  std::size_t Lectures(const std::string& fichier) const { return Compte(lectures_, fichier); }
+
  private:
+  // The analysers count what they open and read.
+  friend class TAnalyseurConditionnel;
+  static std::size_t Compte(const std::unordered_map<std::string, std::size_t>& c, const std::string& fichier);
+
   TSymboles depart_;
   std::vector<std::string> dossiers_;
   std::vector<std::string> avertissements_;
   std::unordered_set<std::string> dejaVus_;
+  std::unordered_map<std::string, std::vector<std::unique_ptr<TEffetInclusion>>> effets_;
+  bool gardeLesEffets_ = true;
+  std::unordered_map<std::string, std::size_t> ouvertures_;
+  std::unordered_map<std::string, std::size_t> lectures_;
+  std::unordered_map<std::string, std::size_t> rencontres_;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> contenus_;
+  std::unordered_map<std::string, std::string> fichiersInclus_;
   TContexteDirectives* precedent_;
 };
 
@@ -91,82 +149,125 @@ class TAnalyseurConditionnel {
   TAnalyseurConditionnel& operator=(const TAnalyseurConditionnel&) = delete;
 
   // As TAnalyseur::AnalLex, over the text the compiler reads. Throws IoError
-  // when the source cannot be read (an include file that cannot be read is
-  // a warning). Every lexeme but a comment or the end of a file, in a
-  // branch that is read, comes out at once.
+  // when the source or an include file cannot be read (one that cannot be
+  // opened is a warning). Outside include files, every lexeme but a comment
+  // or the end of the text, in a branch that is read, comes out at once.
   uint8_t AnalLex() {
-    const uint8_t code = courant_->AnalLex();
-    ++lexemes_;
-    if (actif_ && code != lxCommentaire && code != lxFinTexte) {
-      dernier_ = courant_;
-      return code;
+    if (simple_) {
+      const uint8_t code = analyseur_->AnalLex();
+      if (actif_ && code != lxCommentaire && code != lxFinTexte) return code;
+      return Suite(code);
     }
-    return Suite(code);
+    return AnalLexCompose();
   }
+  // As TAnalyseur::AvanceJusqua, over the text the compiler reads: the
+  // directives met on the way are acted on, and what a branch left out
+  // holds is passed over to the next directive.
+  uint8_t AvanceJusqua(const TMotsCles& mots);
   // The last lexeme's text, as TAnalyseur gives it; valid until the next
   // AnalLex.
-  const std::string& Lexeme() const { return dernier_->Lexeme(); }
-  std::string_view LexemeVu() const { return dernier_->LexemeVu(); }
+  const std::string& Lexeme() const;
+  std::string_view LexemeVu() const { return dAilleurs_ ? vueDAilleurs_ : analyseur_->LexemeVu(); }
 
-  // The symbols in force where the reading stands.
-  const TSymbolesUnite& Symboles() const { return symboles_; }
+  // The symbols in force where the reading stands; an include file whose
+  // record is being given out counts as read to its end.
+  const TSymbolesUnite& Symboles() const { return enfant_ ? enfant_->Symboles() : symboles_; }
 
  private:
-  // One file being read: the source, then each include file inside the one
-  // before it.
-  // Places in a file are told by the number of the lexeme (from 1), which
-  // costs the reading one count; the line, and the text of a directive, are
-  // found from it only when a warning needs them (RetrouveLexeme).
-  struct Source {
-    std::unique_ptr<TAnalyseur> analyseur;
-    std::string nom;
-    uint32_t lexemes = 0;     // while an include file is read: lexemes_ of this file
-    std::size_t base = 0;     // the first of cadres_ that this file opened
-    bool brut = false;        // read as TAnalyseur reads it, from an unbalanced directive on
-  };
   // One conditional that is open.
   struct Cadre {
-    bool parentActif;   // the text around it is read
-    bool actif;         // the branch where the reading stands is read
-    bool pris;          // one of its branches was (or is being) read
-    uint32_t lexeme;    // where it opened, for the warnings
+    bool parentActif;  // the text around it is read
+    bool actif;        // the branch where the reading stands is read
+    bool pris;         // one of its branches was (or is being) read
+    uint64_t place;    // where it opened (TAnalyseur::PlaceLexeme), for the warnings
+  };
+  // A record kept by the load, being given out.
+  struct Rejeu {
+    const TEffetInclusion* effet = nullptr;
+    TEffetInclusion::Curseur suivant;  // its next lexeme
+    std::size_t mot = 0;               // its first reserved word not passed yet
   };
 
+  // The analyser of include file inclus, read in place of its directive
+  // in incluant, from the symbols in force there: from contenu, its bytes,
+  // when the load has them, else from the file, whose bytes it keeps when
+  // garde; it records what it does when enregistre. Throws IoError when the
+  // file cannot be opened.
+  TAnalyseurConditionnel(const std::string& inclus, TAnalyseurConditionnel& incluant,
+                         std::shared_ptr<const std::string> contenu, bool garde, bool enregistre);
+
+  // AnalLex when the lexemes come from an include file, or are recorded.
+  uint8_t AnalLexCompose();
+  // The next lexeme let out: from the record being given out, from the
+  // include file being read, or from this file.
+  uint8_t Prochain();
   // AnalLex from a lexeme the fast way does not let out: acts on a
-  // directive, passes what a branch leaves out, leaves an include file.
+  // directive, passes what a branch leaves out.
   uint8_t Suite(uint8_t code);
   bool Actif() const { return cadres_.empty() || cadres_.back().actif; }
   void MajActif() { actif_ = Actif(); }
-  // Acts on a directive, the lexeme-th of its file; true when the reading
-  // goes on in a branch that is read, where the directive itself then
-  // comes out.
-  bool Directive(std::string_view texte, uint32_t lexeme);
-  bool Condition(const TDirective& d, std::string_view texte, uint32_t lexeme);
-  void Ferme(std::string_view texte, uint32_t lexeme);
-  void Inclut(const std::string& nom, uint32_t lexeme);
-  // At the end of the file being read: true at the source's own end;
-  // otherwise the include file is left and the reading goes on around it.
-  bool FinDeFichier();
-  void Avertit(const std::string& nom, uint32_t lexeme, const std::string& texte);
+  void MajSimple() { simple_ = rejeu_.effet == nullptr && !enfant_ && !effet_; }
+  // Acts on a directive that begins at place in the file; true when the
+  // reading goes on in a branch that is read, where the directive itself
+  // then comes out.
+  bool Directive(std::string_view texte, uint64_t place);
+  bool Condition(const TDirective& d, std::string_view texte, uint64_t place);
+  void Ferme(std::string_view texte, uint64_t place);
+  void Inclut(const std::string& nom, uint64_t place);
+  // At the end of the file: the conditionals still open are told.
+  void FinDeFichier();
+  // The record's lexeme where the replay stands (none left: lxFinTexte, the
+  // replay being over), the next one of mots.
+  uint8_t Rejoue();
+  uint8_t AvanceDansRejeu(const TMotsCles& mots);
+  uint8_t Rejoint();
+  // The include file being read is at its end; its record, when it is
+  // whole, is kept for the load.
+  void FinDeLInclus();
+  void Enregistre(uint8_t code);
+  void Abandonne();
+  // Whether a file is being read: this one, or one that includes it. While
+  // this file's reading is recorded, the answers are part of the record.
+  bool Lu(const std::string& fichier) const;
+  bool LuNote(const std::string& fichier);
+  bool Vaut(const TEffetInclusion& effet) const;
+  void Retient(const TEffetInclusion& effet);
+  void Avertit(uint64_t place, const std::string& texte);
 
   TContexteDirectives& contexte_;
+  TAnalyseurConditionnel* incluant_ = nullptr;  // for an include file
+  std::string nom_;
+  std::string racine_;  // what "*" stands for: the source's name without its extension
   TSymbolesUnite symboles_;
-  std::vector<Source> sources_;
+  std::unique_ptr<TAnalyseur> analyseur_;
   std::vector<Cadre> cadres_;
-  TAnalyseur* courant_;   // the analyser of the file being read (sources_.back())
-  TAnalyseur* dernier_;   // the one that gave the last lexeme
-  bool actif_ = true;     // Actif(), kept for the fast way
-  uint32_t lexemes_ = 0;  // the lexemes read from the file being read
+  bool brut_ = false;   // read as TAnalyseur reads it, from an unbalanced directive on
+  bool actif_ = true;   // Actif(), kept for the fast way
+  bool simple_ = true;  // MajSimple(): the lexemes come from this file and are not recorded
+  Rejeu rejeu_;
+  // The include file being read, and what its record is kept under.
+  std::unique_ptr<TAnalyseurConditionnel> enfant_;
+  std::string cleEnfant_;
+  // The last lexeme came from a record or an include file: its text.
+  bool dAilleurs_ = false;
+  std::string_view vueDAilleurs_;
+  mutable std::string texteDAilleurs_;
+  // The record of this include file's reading; none for a source, or once
+  // the file proves too large to keep.
+  std::unique_ptr<TEffetInclusion> effet_;
+  // The bytes of this include file as they are read from it, when they are
+  // to be kept.
+  std::unique_ptr<std::string> contenu_;
 };
 
-// Where the lexeme-th lexeme (from 1) of a file is, found by reading the
-// file again: the line (from 1) on which it begins (a carriage return, a
-// line feed, or both together end a line), and its text. Line 0 when the
-// file cannot be read.
+// Where the lexeme that begins at place (TAnalyseur::PlaceLexeme) in a file
+// is, found by reading the file again: the line (from 1) on which it begins
+// (a carriage return, a line feed, or both together end a line), and its
+// text. Line 0 when the file cannot be read.
 struct TPlaceLexeme {
   uint32_t Ligne = 0;
   std::string Texte;
 };
-TPlaceLexeme RetrouveLexeme(const std::string& nomFichier, uint32_t lexeme);
+TPlaceLexeme RetrouvePlace(const std::string& nomFichier, uint64_t place);
 
 }  // namespace quillmap

@@ -84,14 +84,60 @@ std::vector<std::string> TSymboles::Noms() const {
   return noms;
 }
 
-void TSymbolesUnite::Definit(std::string_view nom) { changes_[MajusculesAscii(nom)] = true; }
+void TSymbolesUnite::Definit(std::string_view nom) { Change(nom, true); }
 
-void TSymbolesUnite::Indefinit(std::string_view nom) { changes_[MajusculesAscii(nom)] = false; }
+void TSymbolesUnite::Indefinit(std::string_view nom) { Change(nom, false); }
+
+void TSymbolesUnite::Change(std::string_view nom, bool defini) {
+  changes_[MajusculesAscii(nom)] = defini;
+  etat_.reset();
+}
 
 bool TSymbolesUnite::EstDefini(std::string_view nom) const {
   const std::string cle = MajusculesAscii(nom);
-  auto it = changes_.find(cle);
-  return it != changes_.end() ? it->second : depart_.EstDefini(cle);
+  if (auto it = changes_.find(cle); it != changes_.end()) return it->second;
+  if (fige_) {
+    if (auto it = fige_->changes.find(cle); it != fige_->changes.end()) return it->second;
+  }
+  return depart_.EstDefini(cle);
+}
+
+// Only the changes that change something, in byte order: the start symbols
+// are the load's, the same for every unit.
+const std::string& TSymbolesUnite::Etat() const {
+  if (etat_) return *etat_;
+  std::vector<std::pair<std::string_view, bool>> effectifs;
+  auto retient = [&](const std::string& nom, bool defini) {
+    if (defini != depart_.EstDefini(nom)) effectifs.emplace_back(nom, defini);
+  };
+  for (const auto& [nom, defini] : changes_) retient(nom, defini);
+  if (fige_) {
+    for (const auto& [nom, defini] : fige_->changes) {
+      if (!changes_.count(nom)) retient(nom, defini);
+    }
+  }
+  std::sort(effectifs.begin(), effectifs.end());
+  std::string etat;
+  for (const auto& [nom, defini] : effectifs) {
+    etat += defini ? '+' : '-';
+    etat += nom;
+    etat += ' ';
+  }
+  return etat_.emplace(std::move(etat));
+}
+
+std::shared_ptr<const TSymbolesUnite::TFige> TSymbolesUnite::Fige() const {
+  auto fige = std::make_shared<TFige>();
+  if (fige_) fige->changes = fige_->changes;
+  for (const auto& [nom, defini] : changes_) fige->changes[nom] = defini;
+  fige->etat = Etat();
+  return fige;
+}
+
+void TSymbolesUnite::Reprend(std::shared_ptr<const TFige> fige) {
+  changes_.clear();
+  etat_ = fige->etat;
+  fige_ = std::move(fige);
 }
 
 bool EstNomDeSymbole(std::string_view nom) { return !nom.empty() && Identificateur(nom).size() == nom.size(); }

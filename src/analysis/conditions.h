@@ -10,6 +10,7 @@
 // conditional symbol; Free Pascal's FPC_FULLVERSION is both).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,15 +42,36 @@ class TSymboles {
 // symbols are shared by every unit of a load and must outlive this.
 class TSymbolesUnite {
  public:
+  // The changes in force at some point, frozen, to be taken up again at
+  // once (Reprend) wherever the same symbols are to be in force.
+  struct TFige {
+    std::unordered_map<std::string, bool> changes;
+    std::string etat;
+  };
+
   explicit TSymbolesUnite(const TSymboles& depart) : depart_(depart) {}
   void Definit(std::string_view nom);
   void Indefinit(std::string_view nom);
   bool EstDefini(std::string_view nom) const;
   std::optional<double> Valeur(std::string_view nom) const { return depart_.Valeur(nom); }
+  // The symbols in force as a text: the same text exactly when the same
+  // symbols are defined, whatever the changes that led there.
+  const std::string& Etat() const;
+
+  std::shared_ptr<const TFige> Fige() const;
+  // The symbols in force become those of fige, which was made from the
+  // same start symbols.
+  void Reprend(std::shared_ptr<const TFige> fige);
 
  private:
+  void Change(std::string_view nom, bool defini);
+
   const TSymboles& depart_;
-  std::unordered_map<std::string, bool> changes_;  // upper-cased name: defined or not
+  // Upper-cased name: defined or not; those of changes_ first, then those
+  // of fige_.
+  std::shared_ptr<const TFige> fige_;
+  std::unordered_map<std::string, bool> changes_;
+  mutable std::optional<std::string> etat_;  // Etat(), until the next change
 };
 
 // Whether a text can name a conditional symbol: a letter or "_", then

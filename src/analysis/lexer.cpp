@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "analysis/lexer_tables.h"
 
@@ -261,6 +262,8 @@ EnPlace TermineEnPlace(const TFileBufLec& lec, uint8_t accepte, const unsigned c
   }
 }
 
+}  // namespace
+
 // The code of the reserved word that the characters from debut to fin
 // spell, in any case, or lxIdentificateur. *fin must be a byte that cannot
 // go on with an identifier (the one after it in the window, or a zero): the
@@ -287,11 +290,11 @@ uint8_t MotReserve(const unsigned char* debut, const unsigned char* fin) {
   return static_cast<uint8_t>(lxPremierMotReserve + (etat - AcceptingState));
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
 
 TAnalyseur_T::TAnalyseur_T(const std::string& NomFichier) : Buffer(std::make_unique<TFileBufLec>(NomFichier)) {}
+
+TAnalyseur_T::TAnalyseur_T(std::unique_ptr<TFileBufLec> lecteur) : Buffer(std::move(lecteur)) {}
 
 uint8_t TAnalyseur_T::AnalLex() {
   const uint8_t code = Delimite();
@@ -442,6 +445,12 @@ TAnalyseur::TAnalyseur(const std::string& NomFichier)
       Lecteur(Analyseur_Tokens->Buffer.get()),
       Suite(Lecteur->Texte + Lecteur->Position) {}
 
+TAnalyseur::TAnalyseur(std::unique_ptr<TFileBufLec> lecteur)
+    : Analyseur_Tokens(std::make_unique<TAnalyseur_T>(std::move(lecteur))),
+      Analyseur_Keywords(std::make_unique<TAnalyseur_K>("")),
+      Lecteur(Analyseur_Tokens->Buffer.get()),
+      Suite(Lecteur->Texte + Lecteur->Position) {}
+
 // Nearly every lexeme lies whole inside one half of the window, with more
 // data after it: it is found there with the reader's position in a register
 // and no copy. The others go the general way, through the reader. Blanks
@@ -506,20 +515,27 @@ uint8_t TAnalyseur::AnalLexGeneral() {
     Suite = debut;
     Texte.clear();
     DebutVue = nullptr;
+    LongueurVue = 0;
     return code;
   }
   const std::size_t longueur = code == lxCaractere ? 1 : t.Longueur;
   const bool enPlace = lec.CutLexemeEnPlace(longueur);
   if (!enPlace) lec.CutLexeme(longueur, Texte);
   Suite = lec.Texte + lec.Debut;
+  LongueurVue = longueur;
   if (enPlace) {
     DebutVue = debut;
-    LongueurVue = longueur;
     return code == lxIdentificateur ? MotReserve(debut, debut + longueur) : code;
   }
   DebutVue = nullptr;
   const auto* texte = reinterpret_cast<const unsigned char*>(Texte.c_str());
   return code == lxIdentificateur ? MotReserve(texte, texte + Texte.size()) : code;
+}
+
+void TAnalyseur::Place(const unsigned char* p) {
+  Suite = p;
+  Lecteur->Position = static_cast<uint16_t>(p - Lecteur->Texte);
+  Lecteur->Debut = Lecteur->Position;
 }
 
 const std::string& TAnalyseur::Lexeme() const {

@@ -22,13 +22,17 @@
 // lexeme that is longer than half the reader's window may lose its text
 // (Lexeme is then empty), but the analysis goes on right after it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "analysis/bufreader.h"
+#include "analysis/lexer_tables.h"
 
 namespace quillmap {
 
@@ -70,11 +74,66 @@ enum CodeLexeme : uint8_t {
   lxDernierMotReserve = 95  // "ON"
 };
 
+// A set of reserved words that TAnalyseur::AvanceJusqua looks for, made from
+// their codes (lxPremierMotReserve to lxDernierMotReserve; any other code
+// makes the construction fail, at compile time when it runs there).
+class TMotsCles {
+ public:
+  // The most words whose beginnings the scan compares at once; a larger set
+  // is looked for at the beginning of every word.
+  static constexpr std::size_t kPrefixes = 4;
+  static constexpr std::size_t kLongueurPrefixe = 4;
+
+  // No word: a skip then stops only at the end of the text, or at a
+  // directive when it is asked to.
+  constexpr TMotsCles() = default;
+  constexpr TMotsCles(std::initializer_list<uint8_t> codes) {
+    for (const uint8_t code : codes) {
+      if (code < lxPremierMotReserve || code > lxDernierMotReserve) {
+        throw std::invalid_argument("TMotsCles: code " + std::to_string(code) + " is no reserved word");
+      }
+      if (Contient(code)) continue;
+      bits_[code / 64] |= uint64_t{1} << (code % 64);
+      const std::string_view mot = MotsReserves[code - lxPremierMotReserve];
+      longueurs_ |= uint32_t{1} << mot.size();
+      if (nombre_ < kPrefixes) {
+        for (std::size_t i = 0; i < kLongueurPrefixe && i < mot.size(); ++i) {
+          prefixes_[nombre_][i] = static_cast<unsigned char>(mot[i] | 0x20);
+          masques_[nombre_][i] = 0xFF;
+        }
+      }
+      ++nombre_;
+    }
+  }
+
+  constexpr bool Contient(uint8_t code) const { return code < 128 && ((bits_[code / 64] >> (code % 64)) & 1) != 0; }
+  // Whether some word of the set has n letters.
+  constexpr bool ALongueur(std::size_t n) const { return n < 32 && ((longueurs_ >> n) & 1) != 0; }
+  constexpr std::size_t Nombre() const { return nombre_; }
+  // For each of the first kPrefixes words, its first letters in lower case,
+  // and 0xFF for each letter it has (a shorter word leaves 0 and 0).
+  constexpr const std::array<std::array<unsigned char, kLongueurPrefixe>, kPrefixes>& Prefixes() const {
+    return prefixes_;
+  }
+  constexpr const std::array<std::array<unsigned char, kLongueurPrefixe>, kPrefixes>& Masques() const {
+    return masques_;
+  }
+
+ private:
+  uint64_t bits_[2] = {0, 0};
+  uint32_t longueurs_ = 0;
+  std::size_t nombre_ = 0;
+  std::array<std::array<unsigned char, kLongueurPrefixe>, kPrefixes> prefixes_{};
+  std::array<std::array<unsigned char, kLongueurPrefixe>, kPrefixes> masques_{};
+};
+
 // The token analyser, on a source file.
 class TAnalyseur_T {
  public:
   // Throws IoError when the file cannot be opened or read.
   explicit TAnalyseur_T(const std::string& NomFichier);
+  // On the reader given.
+  explicit TAnalyseur_T(std::unique_ptr<TFileBufLec> lecteur);
 
   // Recognises the next lexeme, sets Lexeme and returns its code, 0 to 28
   // (never 19). A character that begins no lexeme gives lxCaractere with an
@@ -129,6 +188,9 @@ class TAnalyseur {
  public:
   // Throws IoError when the file cannot be opened or read.
   explicit TAnalyseur(const std::string& NomFichier);
+  // On the reader given (a file's bytes copied as it is read, or a file
+  // read before, from memory).
+  explicit TAnalyseur(std::unique_ptr<TFileBufLec> lecteur);
 
   // Recognises the next lexeme and returns its code: 0 to 18 or 20 to 95. An
   // identifier is a reserved word exactly when its upper-cased text is one
@@ -146,6 +208,23 @@ class TAnalyseur {
     return DebutVue ? std::string_view(reinterpret_cast<const char*>(DebutVue), LongueurVue) : std::string_view(Texte);
   }
 
+  // Reads on, as AnalLex called again and again would, to the next lexeme
+  // that is one of mots or, with directives, a comment that begins like a
+  // directive (EstDirective), or to the end of the text; returns its code,
+  // and Lexeme and LexemeVu give its text. That lexeme and every one after
+  // it are exactly those AnalLex would have given: the lexemes passed over
+  // are only delimited, by a scan of the bytes in the reader's window that
+  // leaves each lexeme that reaches a seam of the window to AnalLex. Throws
+  // IoError when the file cannot be read.
+  uint8_t AvanceJusqua(const TMotsCles& mots, bool directives = false);
+
+  // Where the last lexeme begins, as TFileBufLec::PlaceDansTexte counts:
+  // what a reading of the file from its start, lexeme by lexeme, finds in
+  // the same place. At the end of the text, the length of the text.
+  uint64_t PlaceLexeme() const {
+    return Lecteur->PlaceDansTexte(static_cast<uint16_t>(Suite - Lecteur->Texte)) - LongueurVue;
+  }
+
   // This AnalLex runs the token automaton of Analyseur_Tokens in the window
   // of its Buffer, and the keyword automaton over each identifier where it
   // lies; it leaves their Lexeme fields as they are. It keeps its own hold of
@@ -161,6 +240,8 @@ class TAnalyseur {
   uint8_t AnalLexTermine(uint8_t accepte, const unsigned char* debut, const unsigned char* q);
   bool Retient(const unsigned char* debut, const unsigned char* fin);
   uint8_t AnalLexGeneral();
+  // Puts the reader at p, the beginning of a lexeme in its window.
+  void Place(const unsigned char* p);
 
   // The reader of Analyseur_Tokens, and the place in its window where the
   // next lexeme begins (its Position), which starts each lexeme one load
@@ -170,7 +251,8 @@ class TAnalyseur {
   // Most lexemes are never asked for their text: it stays where the reader
   // has it, LongueurVue characters at DebutVue, and becomes a string only
   // when Lexeme is called. Null DebutVue: Texte holds the lexeme (one cut
-  // across a seam is copied there at once).
+  // across a seam is copied there at once). LongueurVue is the lexeme's
+  // length in the text either way, the characters a lost text had included.
   mutable const unsigned char* DebutVue = nullptr;
   std::size_t LongueurVue = 0;
   mutable std::string Texte;

@@ -51,15 +51,6 @@ constexpr uint16_t Accept(unsigned n) { return static_cast<uint16_t>(AcceptingSt
 
 // --- Token automaton -------------------------------------------------------
 
-// Letters as Windows-1252 has them, taken by ranges: 215 falls inside the
-// range and counts, 246 and 247 fall between the ranges and do not.
-constexpr bool IdentifierStart(unsigned c) {
-  return (c >= 'A' && c <= 'Z') || c == '_' || c == 131 || c == 138 || c == 140 || c == 154 || c == 156 ||
-         c == 159 || (c >= 192 && c <= 245) || c >= 248;
-}
-
-constexpr bool IdentifierPart(unsigned c) { return IdentifierStart(c) || (c >= '0' && c <= '9'); }
-
 constexpr auto TokenRules() {
   Rules<8, 600> r;
   const uint16_t start = r.AddState(RejectingState);
@@ -110,18 +101,6 @@ constexpr auto TokenRules() {
 
 // --- Keyword automaton -----------------------------------------------------
 
-// In code order: the n-th word has code lxPremierMotReserve + n.
-constexpr std::array<std::string_view, 67> MotsReserves = {
-    "AND",         "EXPORTS",        "MOD",       "SHR",       "ARRAY",          "FILE",      "NIL",
-    "STRING",      "AS",             "FINALIZATION", "NOT",    "STRINGRESOURCE", "ASM",       "FINALLY",
-    "OBJECT",      "THEN",           "BEGIN",     "FOR",       "OF",             "THREADVAR", "CASE",
-    "FUNCTION",    "OR",             "TO",        "CLASS",     "GOTO",           "OUT",       "TRY",
-    "CONST",       "IF",             "PACKED",    "TYPE",      "CONSTRUCTOR",    "IMPLEMENTATION",
-    "PROCEDURE",   "UNIT",           "DESTRUCTOR", "IN",       "PROGRAM",        "UNTIL",     "DISPINTERFACE",
-    "INHERITED",   "PROPERTY",       "USES",      "DIV",       "INITIALIZATION", "RAISE",     "VAR",
-    "DO",          "INLINE",         "RECORD",    "WHILE",     "DOWNTO",         "INTERFACE", "REPEAT",
-    "WITH",        "ELSE",           "IS",        "RESOURCESTRING", "XOR",       "END",       "LABEL",
-    "SET",         "EXCEPT",         "LIBRARY",   "SHL",       "ON"};
 static_assert(lxPremierMotReserve + MotsReserves.size() - 1 == lxDernierMotReserve);
 static_assert(std::max_element(MotsReserves.begin(), MotsReserves.end(), [](auto a, auto b) {
                 return a.size() < b.size();

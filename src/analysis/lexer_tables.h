@@ -8,9 +8,11 @@
 // AcceptingState + n accepts n, RejectingState rejects. next and check reach
 // 256 entries past the largest base, so base[s] + c always lies inside them.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace quillmap {
 
@@ -49,5 +51,32 @@ inline constexpr uint16_t AcceptDoubleSlash = 30;
 extern const AutomatonTables KeywordTables;
 // The length of the longest reserved word: no longer text can be one.
 inline constexpr std::size_t LongueurMaxMotReserve = 14;
+
+// The code of the reserved word that the bytes from debut to fin spell, in
+// any case, or lxIdentificateur (20); *fin must be a byte that cannot go on
+// with an identifier. Shared by the analyser and its skip (lexer.cpp).
+uint8_t MotReserve(const unsigned char* debut, const unsigned char* fin);
+
+// Letters as Windows-1252 has them, taken by ranges: 215 falls inside the
+// range and counts, 246 and 247 fall between the ranges and do not.
+inline constexpr bool IdentifierStart(unsigned c) {
+  return (c >= 'A' && c <= 'Z') || c == '_' || c == 131 || c == 138 || c == 140 || c == 154 || c == 156 ||
+         c == 159 || (c >= 192 && c <= 245) || c >= 248;
+}
+
+inline constexpr bool IdentifierPart(unsigned c) { return IdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+// In code order: the n-th word has code lxPremierMotReserve + n.
+inline constexpr std::array<std::string_view, 67> MotsReserves = {
+    "AND",         "EXPORTS",        "MOD",       "SHR",       "ARRAY",          "FILE",      "NIL",
+    "STRING",      "AS",             "FINALIZATION", "NOT",    "STRINGRESOURCE", "ASM",       "FINALLY",
+    "OBJECT",      "THEN",           "BEGIN",     "FOR",       "OF",             "THREADVAR", "CASE",
+    "FUNCTION",    "OR",             "TO",        "CLASS",     "GOTO",           "OUT",       "TRY",
+    "CONST",       "IF",             "PACKED",    "TYPE",      "CONSTRUCTOR",    "IMPLEMENTATION",
+    "PROCEDURE",   "UNIT",           "DESTRUCTOR", "IN",       "PROGRAM",        "UNTIL",     "DISPINTERFACE",
+    "INHERITED",   "PROPERTY",       "USES",      "DIV",       "INITIALIZATION", "RAISE",     "VAR",
+    "DO",          "INLINE",         "RECORD",    "WHILE",     "DOWNTO",         "INTERFACE", "REPEAT",
+    "WITH",        "ELSE",           "IS",        "RESOURCESTRING", "XOR",       "END",       "LABEL",
+    "SET",         "EXCEPT",         "LIBRARY",   "SHL",       "ON"};
 
 }  // namespace quillmap

@@ -35,15 +35,20 @@ bool EstMot(uint8_t code) {
   return code == lxIdentificateur || (code >= lxPremierMotReserve && code <= lxDernierMotReserve);
 }
 
-// Reads lexemes until one of the codes, or the end of the text; the user
-// interface gets its chance between lexemes.
-template <class Analyseur, typename... Codes>
-uint8_t LitJusqua(Analyseur& a, Codes... codes) {
-  for (;;) {
-    ProcessMessages();
-    uint8_t c = a.AnalLex();
-    if (c == lxFinTexte || ((c == codes) || ...)) return c;
-  }
+// The reserved words the scan looks for, in turn.
+constexpr TMotsCles kUnitUses{lxUnit, lxUses};
+constexpr TMotsCles kInterface{lxInterface};
+constexpr TMotsCles kImplementationUses{lxImplementation, lxUses};
+constexpr TMotsCles kImplementation{lxImplementation};
+constexpr TMotsCles kUses{lxUses};
+
+// Reads on to the next of the words, or the end of the text, passing what
+// lies between without analysing it; the user interface gets its chance
+// first.
+template <class Analyseur>
+uint8_t LitJusqua(Analyseur& a, const TMotsCles& mots) {
+  ProcessMessages();
+  return a.AvanceJusqua(mots);
 }
 
 // Where the resolution looks for a unit's file: the current directory
@@ -291,16 +296,16 @@ void TFile::Scanne() {
 
 template <class Analyseur>
 void TFile::LitClauses(Analyseur& a, TLectureSource* trace) {
-  uint8_t c = LitJusqua(a, lxUnit, lxUses);
+  uint8_t c = LitJusqua(a, kUnitUses);
   if (c == lxUnit) {
     EstUnite = true;
-    LitJusqua(a, lxInterface);
-    c = LitJusqua(a, lxImplementation, lxUses);
+    LitJusqua(a, kInterface);
+    c = LitJusqua(a, kImplementationUses);
     if (c == lxUses) {
       AnalyseUsesDe(a, *ListeInterface, trace);
-      LitJusqua(a, lxImplementation);
+      LitJusqua(a, kImplementation);
     }
-    if (LitJusqua(a, lxUses) == lxUses) AnalyseUsesDe(a, *ListeImplementation, trace);
+    if (LitJusqua(a, kUses) == lxUses) AnalyseUsesDe(a, *ListeImplementation, trace);
   } else if (c == lxUses) {
     EstUnite = false;
     AnalyseUsesDe(a, *ListeImplementation, trace);

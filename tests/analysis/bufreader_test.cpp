@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/errors.h"
@@ -182,6 +183,43 @@ TEST(TFileBufLec, OverlongLexemeKeepsThePositionAfterIt) {
   lec.GetLexeme(3, s);
   EXPECT_EQ(s, texte.substr(150001, 3));
   EXPECT_EQ(LitTout(lec), MajusculesAscii(texte.substr(150004)));
+}
+
+// A reader keeps the bytes it reads when asked, and a reader on those bytes
+// reads them as the file: the same blocks (the zeros that end them
+// included), the same lexemes cut, the same places in the text.
+TEST(TFileBufLec, ReadsAFileKeptInMemoryAsTheFile) {
+  ScopedTempDir dir;
+  std::string texte = Octets(3 * Bloc + 77, 3);
+  texte[500] = 0;
+  texte[Bloc + 1] = 0;
+  const std::string fichier = dir.Write("f.pas", texte);
+  std::string copie;
+  std::string lu;
+  {
+    TFileBufLec lec(fichier, &copie);
+    lu = LitTout(lec);
+    EXPECT_TRUE(lec.DernierBloc);
+  }
+  EXPECT_EQ(copie, texte);
+  auto contenu = std::make_shared<const std::string>(copie);
+  TFileBufLec enMemoire("f.pas", contenu);
+  EXPECT_EQ(LitTout(enMemoire), lu);
+  // Lexemes cut across a seam and the places of both readers.
+  TFileBufLec a(fichier), b("f.pas", contenu);
+  std::string sa, sb;
+  for (const std::size_t n : {std::size_t{400}, std::size_t{30000}, std::size_t{40000}, std::size_t{7}}) {
+    for (std::size_t i = 0; i < n; ++i) {
+      a.Suivant();
+      b.Suivant();
+    }
+    a.CutLexeme(n, sa);
+    b.CutLexeme(n, sb);
+    EXPECT_EQ(sa, sb) << n;
+    EXPECT_EQ(a.PlaceDansTexte(a.Position), b.PlaceDansTexte(b.Position)) << n;
+  }
+  b.Reset();
+  EXPECT_EQ(LitTout(b), lu) << "read again from its beginning";
 }
 
 TEST(TFileBufLec, ResetReadsAgainFromTheBeginning) {

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/targets.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -46,6 +50,10 @@ class ConditionalLexerTest : public ::testing::Test {
   ScopedTempDir dir_;
   std::vector<std::string> avertissements;
 };
+
+bool EstMot(const std::string& s) {
+  return !s.empty() && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_');
+}
 
 TSymboles Definis(std::initializer_list<const char*> noms) {
   TSymboles s;
@@ -260,6 +268,261 @@ TEST_F(ConditionalLexerTest, ASourceThatCannotBeOpenedThrowsAndAnIncludeThatCann
   ASSERT_EQ(avertissements.size(), 1u);
   EXPECT_EQ(avertissements[0], Chemin("Source.pas") + "(1): include file 'Folder.inc' not found")
       << "a folder is no include file";
+}
+
+
+// What a scan does, written down: every lexeme it is given ("code:text"),
+// then the context's warnings.
+using Transcription = std::vector<std::string>;
+
+// Reads the file as the unit scan does: skips to a set of words, then a few
+// lexemes one by one, in turn, to the end; or, without mots, every lexeme.
+void Lit(TAnalyseurConditionnel& a, const TMotsCles* mots, Transcription& t) {
+  for (int garde = 0; garde < 1000000; ++garde) {
+    if (mots) {
+      const uint8_t code = a.AvanceJusqua(*mots);
+      t.push_back(std::to_string(code) + ":" + a.Lexeme());
+      if (code == lxFinTexte) return;
+    }
+    for (int i = 0; i < (mots ? 3 : 1); ++i) {
+      const uint8_t code = a.AnalLex();
+      t.push_back(std::to_string(code) + ":" + a.Lexeme());
+      if (code == lxFinTexte) return;
+    }
+  }
+  ADD_FAILURE() << "no end of text";
+}
+
+// Each of the sources in turn in one context, as a load reads its units.
+Transcription LitTout(const std::vector<std::string>& sources, const TSymboles& depart,
+                      const std::vector<std::string>& dossiers, const TMotsCles* mots, bool gardeLesEffets) {
+  TContexteDirectives contexte(depart, dossiers);
+  contexte.GardeLesEffets(gardeLesEffets);
+  Transcription t;
+  for (const std::string& source : sources) {
+    t.push_back("== " + source);
+    TAnalyseurConditionnel a(source, contexte);
+    Lit(a, mots, t);
+  }
+  for (const std::string& w : contexte.Avertissements()) t.push_back("warning: " + w);
+  return t;
+}
+
+// Only the words of a transcription, in order: what the skips must find.
+Transcription Arrets(const Transcription& t, const TMotsCles& mots) {
+  Transcription m;
+  for (const std::string& l : t) {
+    const std::size_t deuxPoints = l.find(':');
+    if (l.starts_with("==") || l.starts_with("warning")) {
+      m.push_back(l);
+    } else if (const int code = std::stoi(l.substr(0, deuxPoints)); code == lxFinTexte || mots.Contient(code)) {
+      m.push_back(l);
+    }
+  }
+  return m;
+}
+
+const TMotsCles kEnsembles[] = {
+    {lxUnit, lxUses}, {lxInterface}, {lxImplementation, lxUses}, {lxUses}, {},
+};
+
+// Over every Pascal source of the fixtures, with the directives evaluated as
+// Free Pascal on Linux reads them: each skip stops where reading every
+// lexeme meets the word, and what follows it is the same.
+TEST_F(ConditionalLexerTest, AvanceJusquaStopsWhereAnalLexMeetsTheWord) {
+  TSymboles fpc;
+  AppliqueCible(*TrouveCible("fpc-linux-x64"), fpc);
+  std::vector<std::string> sources;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(QUILLMAP_FIXTURES_DIR)) {
+    std::string ext = f.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (f.is_regular_file() && (ext == ".pas" || ext == ".dpr" || ext == ".lpr" || ext == ".pp" || ext == ".inc")) {
+      sources.push_back(f.path().string());
+    }
+  }
+  std::sort(sources.begin(), sources.end());
+  ASSERT_GE(sources.size(), 50u);
+  for (const std::string& source : sources) {
+    const std::vector<std::string> dossiers{DossierDe(source) + "/inc"};
+    const Transcription tout = LitTout({source}, fpc, dossiers, nullptr, true);
+    for (const TMotsCles& mots : kEnsembles) {
+      const Transcription sauts = LitTout({source}, fpc, dossiers, &mots, true);
+      // The lexemes read one by one after each stop are checked by the
+      // words of the next skips, and by the warnings.
+      EXPECT_EQ(Arrets(sauts, mots), Arrets(tout, mots)) << source;
+    }
+  }
+}
+
+class IncludeRecordTest : public ConditionalLexerTest {
+ protected:
+  // The sources read with the records kept, and with every include read:
+  // the same transcription, whatever the scan does; and how many times
+  // each include file was opened with the records kept.
+  void Compare(const std::vector<std::string>& fichiers, const TSymboles& depart = {}) {
+    std::vector<std::string> sources;
+    for (const std::string& f : fichiers) sources.push_back(Chemin(f));
+    for (const TMotsCles* mots : {static_cast<const TMotsCles*>(nullptr), &kEnsembles[0], &kEnsembles[2]}) {
+      const Transcription lu = LitTout(sources, depart, {}, mots, false);
+      const Transcription rejoue = LitTout(sources, depart, {}, mots, true);
+      EXPECT_EQ(rejoue, lu);
+      if (!mots) transcription = rejoue;
+    }
+  }
+  // How many times reading the files in turn in one context opens and
+  // reads the include file.
+  std::pair<std::size_t, std::size_t> Lectures(const std::vector<std::string>& fichiers, const std::string& inclus,
+                                               const TSymboles& depart = {}) {
+    TContexteDirectives contexte(depart, {});
+    for (const std::string& f : fichiers) {
+      TAnalyseurConditionnel a(Chemin(f), contexte);
+      while (a.AnalLex() != lxFinTexte) {
+      }
+    }
+    return {contexte.Ouvertures(Chemin(inclus)), contexte.Lectures(Chemin(inclus))};
+  }
+
+  Transcription transcription;
+};
+
+// A shared include of the usual kind: symbols for the compiler, a part of
+// a clause, a nested include, a warning, a conditional left open.
+TEST_F(IncludeRecordTest, AnIncludeReadOnceGivesWhatReadingItGives) {
+  dir_.Write("Shared.inc",
+             "{$IFDEF FPC} {$DEFINE HAS_FPC} {$ELSE} {$DEFINE NOT_FPC} {$ENDIF}\r\n"
+             "{$IFDEF BEFORE} {$DEFINE SAW_BEFORE} {$ENDIF}\r\n"
+             "{$IF SizeOf(Pointer) = 8} {$DEFINE CPU64} {$IFEND}\r\n"
+             "Shared_Unit, {$I Nested.inc}\r\n"
+             "{$IFDEF NEVER}\r\n"
+             "never");
+  dir_.Write("Nested.inc", "{$UNDEF FPC} Nested_Unit,");
+  std::vector<std::string> unites;
+  for (int i = 0; i < 20; ++i) {
+    const std::string u = "U" + std::to_string(i);
+    // Every fourth unit includes it from another state of the symbols.
+    dir_.Write(u + ".pas", "unit " + u + ";\ninterface\n" + (i % 4 == 3 ? "{$DEFINE BEFORE}\n" : "") +
+                               "uses A, {$I Shared.inc} Z;\n{$IFDEF HAS_FPC} x {$ENDIF} {$IFDEF FPC} y {$ENDIF}"
+                               " {$IFDEF SAW_BEFORE} b {$ENDIF}\nimplementation\nuses Impl;\nend.\n");
+    unites.push_back(u + ".pas");
+  }
+  TSymboles fpc;
+  fpc.Definit("FPC");
+  Compare(unites, fpc);
+  // Opened once; from each of the two states read twice, the second time
+  // recorded; the 16 other inclusions given out from the records.
+  EXPECT_EQ(Lectures(unites, "Shared.inc", fpc), std::make_pair(std::size_t{1}, std::size_t{4}));
+  EXPECT_EQ(Lectures(unites, "Nested.inc", fpc), std::make_pair(std::size_t{1}, std::size_t{4}));
+  const std::string vu = [&] {
+    std::string s;
+    for (const std::string& l : transcription) {
+      if (l.starts_with("20:") || l.starts_with("warning")) s += l + "\n";
+    }
+    return s;
+  }();
+  // What a unit reads: the include's units, its symbols after it; and the
+  // include's two warnings, once each.
+  EXPECT_NE(vu.find("20:A\n20:Shared_Unit\n20:Nested_Unit\n20:Z\n20:x\n20:Impl\n"), std::string::npos) << vu;
+  EXPECT_NE(vu.find("20:Z\n20:x\n20:b\n20:Impl\n"), std::string::npos) << vu;
+  EXPECT_NE(vu.find("warning: " + Chemin("Shared.inc") + "(3): cannot evaluate {$IF SizeOf(Pointer) = 8}"),
+            std::string::npos)
+      << vu;
+  EXPECT_NE(vu.find("warning: " + Chemin("Shared.inc") + "(5): {$IFDEF NEVER} has no {$ENDIF} before the end"),
+            std::string::npos)
+      << vu;
+}
+
+// The symbols an include file leaves are those in force after it, in the
+// unit and in what it includes next.
+TEST_F(IncludeRecordTest, AReplayedIncludeLeavesItsSymbols) {
+  dir_.Write("Defs.inc", "{$DEFINE FROM_DEFS} {$UNDEF GIVEN}");
+  dir_.Write("Test.inc", "{$IFDEF FROM_DEFS} defs {$ENDIF} {$IFDEF GIVEN} given {$ENDIF}");
+  dir_.Write("A.pas", "{$I Defs.inc} {$I Test.inc} a");
+  dir_.Write("B.pas", "{$I Defs.inc} {$DEFINE GIVEN} {$I Test.inc} b");
+  TSymboles depart;
+  depart.Definit("GIVEN");
+  Compare({"A.pas", "B.pas", "A.pas", "A.pas"}, depart);
+  TContexteDirectives contexte(depart, {});
+  for (const char* f : {"A.pas", "B.pas", "A.pas", "A.pas"}) {
+    TAnalyseurConditionnel a(Chemin(f), contexte);
+    std::string mots;
+    while (a.AnalLex() != lxFinTexte) {
+      if (EstMot(a.Lexeme())) mots += a.Lexeme() + " ";
+    }
+    EXPECT_TRUE(a.Symboles().EstDefini("FROM_DEFS")) << f;
+    EXPECT_EQ(a.Symboles().EstDefini("GIVEN"), std::string(f) == "B.pas") << f;
+    EXPECT_EQ(mots, std::string(f) == "A.pas" ? "defs a " : "defs given b ") << f;
+  }
+  EXPECT_EQ(contexte.Ouvertures(Chemin("Defs.inc")), 1u);
+  EXPECT_EQ(contexte.Ouvertures(Chemin("Test.inc")), 1u);
+}
+
+// What an include's reading depends on besides the symbols: which files are
+// being read around it, and the unit's name for "*".
+TEST_F(IncludeRecordTest, AReplayHoldsOnlyWhereTheFilesReadAroundAreTheSame) {
+  dir_.Write("Ping.inc", "ping {$I Pong.inc}");
+  dir_.Write("Pong.inc", "pong {$I Ping.inc}");
+  dir_.Write("Star.inc", "{$I *.def}");
+  dir_.Write("A.def", "a_def");
+  dir_.Write("B.def", "b_def");
+  // Pong first read inside Ping (which it may not include again), then on
+  // its own (where it reads Ping, which may not include it again).
+  dir_.Write("A.pas", "{$I Ping.inc} {$I Pong.inc} {$I Star.inc}");
+  dir_.Write("B.pas", "{$I Pong.inc} {$I Ping.inc} {$I Star.inc} {$I Star.inc}");
+  Compare({"A.pas", "B.pas", "A.pas", "B.pas", "A.pas"});
+  std::string mots;
+  for (const std::string& l : transcription) {
+    if (l.starts_with("20:")) mots += l.substr(3) + " ";
+  }
+  const std::string a = "ping pong pong ping a_def ", b = "pong ping ping pong b_def b_def ";
+  EXPECT_EQ(mots, a + b + a + b + a);
+  const std::size_t avertissements = std::count_if(transcription.begin(), transcription.end(),
+                                                   [](const std::string& l) { return l.starts_with("warning"); });
+  EXPECT_EQ(avertissements, 2u) << "each include of itself told once";
+
+  // What an include inside an include looked for is part of the outer
+  // record too: Outer.inc, first read from U, reads X.pas through
+  // Inner.inc; read from X.pas itself, it must not.
+  dir_.Write("Outer.inc", "outer {$I Inner.inc}");
+  dir_.Write("Inner.inc", "inner {$I X.pas}");
+  dir_.Write("X.pas", "x {$I Outer.inc}");
+  dir_.Write("U.pas", "u {$I Outer.inc}");
+  Compare({"U.pas", "X.pas", "U.pas", "X.pas", "U.pas", "X.pas"});
+}
+
+// An {$ELSE} that closes nothing makes the rest of the include read whole;
+// a scan that stops inside an include hears of what it said that far only,
+// and leaves no record of it.
+TEST_F(IncludeRecordTest, AnUnbalancedIncludeAndAScanThatStopsInside) {
+  dir_.Write("Raw.inc", "r1 {$ELSE} {$IFDEF X} r2 {$ENDIF} {$I Missing.inc}\nuses R;\n{$IF nonsense(}");
+  dir_.Write("A.pas", "unit A; interface uses {$I Raw.inc} implementation");
+  dir_.Write("B.pas", "unit B; interface {$I Raw.inc} uses B2; implementation");
+  Compare({"A.pas", "B.pas", "A.pas", "B.pas", "A.pas", "B.pas"});
+  TContexteDirectives contexte({}, {});
+  for (const char* f : {"A.pas", "B.pas"}) {
+    TAnalyseurConditionnel a(Chemin(f), contexte);
+    // As the scan: to "uses", then no further than its first name.
+    a.AvanceJusqua(kEnsembles[2]);
+    a.AvanceJusqua(kEnsembles[3]);
+    while (a.AnalLex() != lxIdentificateur) {
+    }
+    EXPECT_EQ(a.Lexeme(), std::string(f) == "A.pas" ? "R" : "B2") << f;
+  }
+  EXPECT_EQ(contexte.Avertissements(),
+            (std::vector<std::string>{
+                Chemin("Raw.inc") + "(1): {$ELSE} closes no conditional; the rest of the file is read with every "
+                                    "branch",
+            }))
+      << "the rest of Raw.inc is never read";
+  EXPECT_EQ(contexte.Ouvertures(Chemin("Raw.inc")), 2u);
+}
+
+// A unit including a file that names it again, the file of the source
+// itself.
+TEST_F(IncludeRecordTest, AnIncludeOfTheSourceItself) {
+  dir_.Write("Self.pas", "s {$I Self.pas} {$I Again.inc}");
+  dir_.Write("Again.inc", "again {$I Self.pas}");
+  dir_.Write("Other.pas", "{$I Again.inc}");
+  Compare({"Self.pas", "Other.pas", "Self.pas", "Other.pas", "Self.pas"});
 }
 
 }  // namespace

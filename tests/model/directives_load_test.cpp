@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/conditional_lexer.h"
 #include "model/file.h"
@@ -129,6 +133,63 @@ TEST_F(DirectivesLoadTest, TheRestartReadsEachSourceOnce) {
   EXPECT_EQ(Liste("Main"), "Common");
   EXPECT_EQ(hooks_.avertissements,
             std::vector<std::string>{Chemin("forms/Main.pas") + "(3): include file 'Gone.inc' not found"});
+}
+
+
+// The hooks of the load, which also note how many times the load's context
+// has opened and read one include file, whenever the scan lets the
+// interface in.
+class CompteOuvertures : public test::ScriptedHooks {
+ public:
+  explicit CompteOuvertures(std::string fichier) : fichier_(std::move(fichier)) {}
+  void ProcessMessages() override {
+    if (const TContexteDirectives* c = TContexteDirectives::Courant()) {
+      ouvertures = std::max(ouvertures, c->Ouvertures(fichier_));
+      lectures = std::max(lectures, c->Lectures(fichier_));
+    }
+  }
+  std::size_t ouvertures = 0;
+  std::size_t lectures = 0;
+
+ private:
+  std::string fichier_;
+};
+
+// Thirty units include one file of compiler settings, which holds a part of
+// their clauses and a problem: it is opened once, read three times (twice
+// from the target's symbols, the second time recorded, and once from U7's),
+// and every unit gets what reading it gives.
+TEST_F(DirectivesLoadTest, AnIncludeSharedByManyUnitsIsOpenedOnceAndRecorded) {
+  Ecris("Shared.inc",
+        "{$IFDEF FPC} {$DEFINE SHARED_IMPL} {$ENDIF}\r\n"
+        "{$IF Nonsense(} {$IFEND}\r\n"
+        "{$IFDEF BEFORE} Extra, {$ENDIF} Common,\r\n");
+  std::string programme = "program P;\nuses";
+  std::string attendu;
+  for (int i = 0; i < 30; ++i) {
+    const std::string u = "U" + std::to_string(i);
+    Ecris(u + ".pas", "unit " + u + ";\ninterface\n" + (i == 7 ? "{$DEFINE BEFORE}\n" : "") +
+                          "uses {$I Shared.inc} Base;\nimplementation\n"
+                          "uses {$IFDEF SHARED_IMPL} Impl {$ELSE} NoImpl {$ENDIF};\nend.\n");
+    programme += std::string(i ? "," : "") + " " + u;
+  }
+  Ecris("P.dpr", programme + ";\nbegin\nend.\n");
+  for (const char* u : {"Base", "Common", "Extra", "Impl", "NoImpl"}) {
+    Ecris(std::string(u) + ".pas", std::string("unit ") + u + ";\ninterface\nimplementation\nend.\n");
+  }
+  OptionsDirectives() = {"fpc-linux-x64", {}, {}, {}};
+  CompteOuvertures compte(Chemin("Shared.inc"));
+  Charge("P.dpr");
+  EXPECT_EQ(compte.ouvertures, 1u);
+  EXPECT_EQ(compte.lectures, 3u) << "the other 27 units get its record";
+  for (int i = 0; i < 30; ++i) {
+    const std::string u = "U" + std::to_string(i);
+    EXPECT_EQ(Liste(u.c_str()), i == 7 ? "Base Common Extra Impl" : "Base Common Impl") << u;
+  }
+  EXPECT_EQ(Unite("NoImpl"), nullptr);
+  EXPECT_EQ(compte.avertissements, std::vector<std::string>{Chemin("Shared.inc") +
+                                                            "(2): cannot evaluate {$IF Nonsense(} (unknown function "
+                                                            "Nonsense); taken as false"});
 }
 
 }  // namespace
