@@ -81,6 +81,8 @@ void TFileBufLec::Ouvre() {
     FichierSource = -1;
     throw IoError("Cannot open " + NomFichier + ": not a regular file");
   }
+  taille_ = static_cast<uint64_t>(etat.st_size);
+  lus_ = 0;
 }
 
 // Both halves empty, the second counted as the one read last, so that the
@@ -135,7 +137,11 @@ std::size_t TFileBufLec::Lit(unsigned char* dest) {
     }
     if (n == 0) break;
     lus += static_cast<std::size_t>(n);
+    // Read up to the size the file had when it was opened: asking once more
+    // would only hear that it ends there (one call less for every source).
+    if (lus_ + lus == taille_) break;
   }
+  lus_ += lus;
   if (copie_) copie_->append(reinterpret_cast<const char*>(dest), lus);
   return lus;
 }

@@ -186,6 +186,8 @@ class TFileBufLec final : public TBufLec {
   int FichierSource = -1;
   std::shared_ptr<const std::string> contenu_;  // read from memory instead of the file
   std::size_t lu_ = 0;                          // the bytes of contenu_ read so far
+  uint64_t taille_ = 0;                         // the file's size when it was opened
+  uint64_t lus_ = 0;                            // the bytes read from the file since
   std::string* copie_ = nullptr;
   std::unique_ptr<unsigned char[]> BlocMemoire;
   uint16_t Fin[2] = {0, DebutMoitie2};  // index of the zero ending each half's data
