@@ -34,6 +34,7 @@
 #include "settings/settings.h"
 #include "ui/about_window.h"
 #include "ui/app_state.h"
+#include "ui/app_windows.h"
 #include "ui/basic_units_window.h"
 #include "ui/cycles_window.h"
 #include "ui/diagram_view.h"
@@ -404,8 +405,8 @@ void TfQuillmap::ChargeDiagramme() {
   }
   nettoyage();
   if (termine && CompteTousOrphelins() > 0 && Fichiers != nullptr && Fichiers->Racine != nullptr &&
-      !Fichiers->Racine->EstUnite && Afficherlalistedesfichiers1->isChecked() && fListeFichiers != nullptr) {
-    fListeFichiers->Execute(true);
+      !Fichiers->Racine->EstUnite && Afficherlalistedesfichiers1->isChecked()) {
+    if (TfListeFichiers* liste = FenetreListeFichiers()) liste->Execute(true);
   }
 }
 
@@ -600,7 +601,7 @@ void TfQuillmap::N21Click() {
 void TfQuillmap::Tailledelafentre1Click() { Image->Aligner(); }
 
 void TfQuillmap::Listedesfichiers1Click() {
-  if (fListeFichiers != nullptr) fListeFichiers->Execute(false);
+  if (TfListeFichiers* liste = FenetreListeFichiers()) liste->Execute(false);
 }
 
 void TfQuillmap::Cycles1Click() {
@@ -619,11 +620,13 @@ void TfQuillmap::Cycles1Click() {
 }
 
 void TfQuillmap::Unitsdebase1Click() {
-  if (fUnitsdebase != nullptr && Dialogs().Execute(*fUnitsdebase) == QDialog::Accepted) ChargeDiagramme();
+  TfUnitsdebase* fenetre = FenetreUnitsdebase();
+  if (fenetre != nullptr && Dialogs().Execute(*fenetre) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Localisations1Click() {
-  if (fLocalisations != nullptr && Dialogs().Execute(*fLocalisations) == QDialog::Accepted) ChargeDiagramme();
+  TfLocalisations* fenetre = FenetreLocalisations();
+  if (fenetre != nullptr && Dialogs().Execute(*fenetre) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Arationdudiagramme1Click() {
@@ -631,15 +634,17 @@ void TfQuillmap::Arationdudiagramme1Click() {
 }
 
 void TfQuillmap::Compilationconditionnelle1Click() {
-  if (fDirectives == nullptr) return;
-  fDirectives->Relit();
-  if (Dialogs().Execute(*fDirectives) == QDialog::Accepted) ChargeDiagramme();
+  TfDirectives* fenetre = FenetreDirectives();
+  if (fenetre == nullptr) return;
+  fenetre->Relit();
+  if (Dialogs().Execute(*fenetre) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Rpertoiredimagespourladocumentation1Click() {
-  if (fRepertoire == nullptr) return;
+  TfRepertoire* fenetre = FenetreRepertoire();
+  if (fenetre == nullptr) return;
   std::string dossier = Parametres().RepertoireImages;
-  if (fRepertoire->Execute(Q("Directory of pictures for document"), dossier)) Parametres().RepertoireImages = dossier;
+  if (fenetre->Execute(Q("Directory of pictures for document"), dossier)) Parametres().RepertoireImages = dossier;
 }
 
 void TfQuillmap::InstallerdansBorlandDelphicommeoutil1Click() {
@@ -679,7 +684,7 @@ void TfQuillmap::WordClick() {
 void TfQuillmap::Rubriquesdaide1Click() { OuvreManuel(this); }
 
 void TfQuillmap::Aproposde1Click() {
-  if (fAProposDe != nullptr) Dialogs().Execute(*fAProposDe);
+  if (TfAProposDe* fenetre = FenetreAProposDe()) Dialogs().Execute(*fenetre);
 }
 
 void TfQuillmap::Rapportdebogue1Click() {
@@ -702,7 +707,8 @@ void TfQuillmap::Plenum1Click() {
 }
 
 void TfQuillmap::Inspecter1Click() {
-  if (FichierPointe != nullptr && fUnite != nullptr) fUnite->Inspecte(*FichierPointe);
+  if (FichierPointe == nullptr) return;
+  if (TfUnite* fenetre = FenetreUnite()) fenetre->Inspecte(*FichierPointe);
 }
 
 void TfQuillmap::Editer1Click() {
