@@ -43,7 +43,6 @@ extern TfListeFichiers* fListeFichiers;
 extern TfRepertoire* fRepertoire;
 extern TfUnitsdebase* fUnitsdebase;
 extern TfLocalisations* fLocalisations;
-// Made by the diagram window at its first show; none when that failed.
 extern TfBugReport* fBugReport;
 
 // Back to a freshly started program: every flag False (tests).

@@ -62,6 +62,7 @@ TfUnite* FenetreUnite() { return ALaDemande(fUnite); }
 TfDirectives* FenetreDirectives() { return ALaDemande(fDirectives); }
 TfListeFichiers* FenetreListeFichiers() { return ALaDemande(fListeFichiers); }
 TfRepertoire* FenetreRepertoire() { return ALaDemande(fRepertoire, DossierDeDepart); }
+TfBugReport* FenetreBugReport() { return ALaDemande(fBugReport); }
 
 void DetruitFenetresFilles() {
   Detruit(fBugReport);

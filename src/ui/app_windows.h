@@ -14,6 +14,7 @@
 namespace quillmap {
 
 class TfAProposDe;
+class TfBugReport;
 class TfDirectives;
 class TfListeFichiers;
 class TfLocalisations;
@@ -50,5 +51,6 @@ TfListeFichiers* FenetreListeFichiers();
 // as it did when it was made there: by its first use, a load has made the
 // project's folder the current one.
 TfRepertoire* FenetreRepertoire();
+TfBugReport* FenetreBugReport();
 
 }  // namespace quillmap

@@ -314,17 +314,6 @@ void TfQuillmap::MontreErreur(const QString& texte) {
 void TfQuillmap::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!PremierAffichage) return;
-  if (fBugReport == nullptr) {
-    // Without it (its mail control could not be made) the two items go; the
-    // program does without and says nothing.
-    try {
-      fBugReport = new TfBugReport(this);
-    } catch (...) {
-      fBugReport = nullptr;
-    }
-  }
-  Rapportdebogue1->setVisible(fBugReport != nullptr);
-  Rapportdebogue2->setVisible(fBugReport != nullptr);
   if (fAccueil != nullptr) fAccueil->Montre();
   InstallerdansBorlandDelphicommeoutil1->setVisible(!ModeExpert);
   MenusDeDepart();
@@ -688,7 +677,20 @@ void TfQuillmap::Aproposde1Click() {
 }
 
 void TfQuillmap::Rapportdebogue1Click() {
-  if (fBugReport != nullptr) Dialogs().Execute(*fBugReport);
+  TfBugReport* fenetre = nullptr;
+  try {
+    fenetre = FenetreBugReport();
+  } catch (...) {
+    fenetre = nullptr;
+  }
+  if (fenetre == nullptr) {
+    // Without it (its mail control could not be made) the two items go; the
+    // program does without and says nothing.
+    Rapportdebogue1->setVisible(false);
+    Rapportdebogue2->setVisible(false);
+    return;
+  }
+  Dialogs().Execute(*fenetre);
 }
 
 void TfQuillmap::Rapportdebogue2Click() { Rapportdebogue1Click(); }

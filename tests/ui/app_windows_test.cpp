@@ -7,6 +7,7 @@
 #include <QTest>
 #include <string>
 
+#include "bugreport/bug_report_window.h"
 #include "model/file_array.h"
 #include "platform/files.h"
 #include "settings/locations.h"
@@ -70,6 +71,7 @@ TEST_F(AppWindowsTest, TheSetMakesTheWindowsOfTheStartAndEveryOtherOnceAtItsFirs
   EXPECT_EQ(fDirectives, nullptr);
   EXPECT_EQ(fListeFichiers, nullptr);
   EXPECT_EQ(fRepertoire, nullptr);
+  EXPECT_EQ(fBugReport, nullptr);
 
   struct Cas {
     const char* nom;
@@ -84,6 +86,7 @@ TEST_F(AppWindowsTest, TheSetMakesTheWindowsOfTheStartAndEveryOtherOnceAtItsFirs
       {"directives", []() -> QWidget* { return FenetreDirectives(); }, []() -> QWidget* { return fDirectives; }},
       {"files list", []() -> QWidget* { return FenetreListeFichiers(); }, []() -> QWidget* { return fListeFichiers; }},
       {"directory", []() -> QWidget* { return FenetreRepertoire(); }, []() -> QWidget* { return fRepertoire; }},
+      {"bug report", []() -> QWidget* { return FenetreBugReport(); }, []() -> QWidget* { return fBugReport; }},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
