@@ -254,6 +254,21 @@ TEST_F(StartupTest, ReadyOnTheExampleTheProgramMapsNoModuleAndLittleMoreThanAnEm
   RecordProperty("empty_window_libraries", static_cast<int>(vide.size() - 1));
 }
 
+// The menu bar's extension icon waits for the bar to be too narrow: no image
+// reader is loaded for it, nor the libraries under them.
+TEST_F(StartupTest, ReadyOnTheExampleTheProgramMapsNoImageReader) {
+  const Bibliotheques programme = Projetees(CarteAPret(QUILLMAP_GUI_PROGRAM, true));
+  ASSERT_FALSE(programme.empty());
+  Bibliotheques lecteurs;
+  for (const std::string& b : programme) {
+    const std::string nom = fs::path(b).filename().string();
+    if (b.find("/imageformats/") != std::string::npos || nom.starts_with("libjpeg") || nom.starts_with("libgif")) {
+      lecteurs.insert(b);
+    }
+  }
+  EXPECT_EQ(lecteurs, Bibliotheques{}) << "mapped at start:" << Liste(lecteurs);
+}
+
 // The tune plays as soon as the bug report window shows; the book asks for
 // the word processor at once (an office that cannot start: none is left).
 TEST_F(StartupTest, TheTuneAndTheBookMapTheirModulesWhenUsed) {
