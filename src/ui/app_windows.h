@@ -28,19 +28,19 @@ class TfUnitsdebase;
 // construction fails, its reference stays null and the error goes on.
 void CreeFenetres(const QStringList& fichiers);
 
-// Ends the diagram window's children, the last made first, and forgets their
-// references. The simplification window stays with the diagram window: the
+// Ends the diagram window's children that were made, the bug report window
+// first, and forgets their references. The simplification window stays with the diagram window: the
 // model's band still writes through it while the project is freed.
 void DetruitFenetresFilles();
 
 // Ends the simplification window and the diagram window; after the project.
 void DetruitFenetrePrincipale();
 
-// The window of each global reference, made at its first use as a child of
-// the diagram window; null while there is no diagram window to hold it (a
-// window tested alone), or when a test has given the reference its own
-// window, that window. A construction that fails throws, the reference
-// staying null, so that the next use tries again.
+// The window of each global reference: the one it holds (made earlier, or a
+// test's own), else one made now as a child of the diagram window; null
+// while there is no diagram window to hold it (a window tested alone). A
+// construction that fails throws, the reference staying null, so that the
+// next use tries again.
 TfUnitsdebase* FenetreUnitsdebase();
 TfLocalisations* FenetreLocalisations();
 TfAProposDe* FenetreAProposDe();

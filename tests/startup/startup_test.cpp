@@ -233,7 +233,8 @@ TEST_F(StartupTest, ReadyOnTheExampleTheProgramMapsNoModuleAndLittleMoreThanAnEm
       << "mapped at start:" << Liste(Communes(programme, CeQueLesModulesApportent(QUILLMAP_MODULE_DIR)));
 
   // Beyond the empty window: Qt's printing support, which the program links,
-  // and the image readers Qt's menu bar loads for its own icon.
+  // and the image readers, which a menu bar too narrow for its menus loads
+  // for its extension button (the next test sees that none is loaded here).
   Bibliotheques permises;
   for (const std::string& b : programme) {
     if (b.find("/qt6/plugins/imageformats/") != std::string::npos) {
