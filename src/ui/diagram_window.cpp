@@ -45,6 +45,7 @@
 #include "ui/locations_editor.h"
 #include "ui/manual.h"
 #include "ui/picture_output.h"
+#include "ui/print_module.h"
 #include "ui/qt_text.h"
 #include "ui/simplification_window.h"
 #include "ui/source_window.h"
@@ -522,7 +523,7 @@ void TfQuillmap::Sauver1Click() {
 }
 
 QPrinter& TfQuillmap::ImprimanteDuDiagramme() {
-  if (!Imprimante) Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!Imprimante) Imprimante = NouvelleImprimante(QPrinter::HighResolution);
   return *Imprimante;
 }
 
@@ -542,7 +543,7 @@ void TfQuillmap::Imprimer1Click() {
         store->ReadBool(kSectionOptions, kPortraitPaysage, false));
   }
   if (RglagePortraitPaysageautomatiquedelimpression1->isChecked()) {
-    QRect page = Imprimante->pageLayout().paintRectPixels(Imprimante->resolution());
+    QRect page = Imprimante->pageLayout().paintRectPixels(ResolutionImprimante(*Imprimante));
     if (OrientationABasculer(page.width(), page.height(), Metafile.Width, Metafile.Height)) {
       BasculeOrientation(*Imprimante);
     }

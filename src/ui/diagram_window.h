@@ -95,9 +95,9 @@ class TfQuillmap : public QMainWindow {
   QPoint PointZoom{0, 0};
   TFile* FichierPointe = nullptr;
   bool PremierAffichage = true;
-  // Made by the first print command: a printer brings up the system's print
-  // service (CUPS and what it stands on), which a run that never prints does
-  // without.
+  // Made by the first print command, by the print module (print_module.h):
+  // a printer brings up the system's print service (CUPS and what it stands
+  // on), which a run that never prints does without.
   std::unique_ptr<QPrinter> Imprimante;
   // The links drawn in red over the diagram: the cycle chosen in the cycles
   // window (a child of this window, made at its first opening), none when
