@@ -14,9 +14,9 @@ const TableImpression& Impression() {
 
 }  // namespace
 
-std::unique_ptr<QPrinter> NouvelleImprimante(QPrinter::PrinterMode mode) {
-  return std::unique_ptr<QPrinter>(Impression().Cree(mode));
-}
+void FinImprimante::operator()(QPrinter* printer) const { Impression().Detruit(printer); }
+
+TImprimante NouvelleImprimante(QPrinter::PrinterMode mode) { return TImprimante(Impression().Cree(mode)); }
 
 int ResolutionImprimante(const QPrinter& printer) { return Impression().Resolution(printer); }
 

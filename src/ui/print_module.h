@@ -6,12 +6,15 @@
 // none of it; through it a printer brings up the system's print service
 // (CUPS).
 //
-// The program's printers are QPrinter objects all the same, made by the
-// module: a QPainter paints on one, and what a QPrinter does through its
-// virtual functions (its paint engine, a new page, its page layout and
-// orientation, its end) needs no link with the library. What is asked of it
-// by name goes through the functions below, each of which loads the module
-// at its first call and throws ModuleError when it cannot be loaded.
+// The program's printers are QPrinter objects all the same, made and ended
+// by the module: a QPainter paints on one, and what a QPrinter does through
+// its virtual functions (its paint engine, a new page, its page layout and
+// orientation) needs no link with the library. Those are called through its
+// base classes (QPagedPaintDevice): a sanitizer's check of the dynamic type
+// names the class of the call, and QPrinter's type information is the
+// library's. What is asked of a printer by name goes through the functions
+// below, each of which loads the module at its first call and throws
+// ModuleError when it cannot be loaded.
 
 #include <QPrinter>
 #include <QRectF>
@@ -28,6 +31,7 @@ inline constexpr const char* kModuleImpression = "quillmap-print";
 // The module's table of functions.
 struct TableImpression {
   QPrinter* (*Cree)(QPrinter::PrinterMode mode);
+  void (*Detruit)(QPrinter* printer);
   int (*Resolution)(const QPrinter& printer);
   QRectF (*ZoneImprimable)(const QPrinter& printer);
   QString (*Fichier)(const QPrinter& printer);
@@ -37,7 +41,13 @@ struct TableImpression {
   QDialog* (*DialogueMiseEnPage)(QPrinter& printer, QWidget* parent);
 };
 
-std::unique_ptr<QPrinter> NouvelleImprimante(QPrinter::PrinterMode mode = QPrinter::ScreenResolution);
+// A printer the module made, which it ends.
+struct FinImprimante {
+  void operator()(QPrinter* printer) const;
+};
+using TImprimante = std::unique_ptr<QPrinter, FinImprimante>;
+
+TImprimante NouvelleImprimante(QPrinter::PrinterMode mode = QPrinter::ScreenResolution);
 // Its resolution (dots per inch); its printable area in device pixels.
 int ResolutionImprimante(const QPrinter& printer);
 QRectF ZoneImprimable(const QPrinter& printer);

@@ -14,6 +14,7 @@ namespace {
 
 const TableImpression kTable = {
     [](QPrinter::PrinterMode mode) { return new QPrinter(mode); },
+    [](QPrinter* printer) { delete printer; },
     [](const QPrinter& printer) { return printer.resolution(); },
     [](const QPrinter& printer) { return printer.pageRect(QPrinter::DevicePixel); },
     [](const QPrinter& printer) { return printer.outputFileName(); },

@@ -130,7 +130,7 @@ void ImprimeTexte(QPrinter& printer, const QString& texte) {
   document.setPageSize(page);
   document.setPlainText(texte);
   for (int i = 0; i < document.pageCount(); ++i) {
-    if (i > 0 && !printer.newPage()) throw ErreurImpression(printer, "no new page");
+    if (i > 0 && !static_cast<QPagedPaintDevice&>(printer).newPage()) throw ErreurImpression(printer, "no new page");
     painter.save();
     painter.translate(0, -i * page.height());
     document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
