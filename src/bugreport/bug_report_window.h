@@ -4,8 +4,8 @@
 // bar, while a tune plays. The window remembers the server and the address
 // (settings section "Internet") and suggests those of a Netscape mail client.
 //
-// Made once by the diagram window and shown modally by both "Bug report"
-// items; its mail control keeps the connection between sends. Every wait of a
+// Made once, at the first "Bug report" command, and shown modally by both
+// "Bug report" items; its mail control keeps the connection between sends. Every wait of a
 // send ends: on a change of the control's state, on an error, or when the
 // control gives up on a silent server.
 

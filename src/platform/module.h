@@ -1,10 +1,11 @@
 #pragma once
 // The parts of the program kept in shared objects of their own and loaded
 // the first time they are needed: the word processor's servers (LibreOffice's
-// UNO), the tune's synthesisers (ALSA, FluidSynth) and the mail control's
-// connection (the network stack). A run that never writes a book, plays the
-// tune or sends a report never maps their libraries, so the program starts
-// as light as the windows it shows.
+// UNO), the tune's synthesisers (ALSA, FluidSynth), the mail control's
+// connection (the network stack) and the printers (Qt's print support). A
+// run that never writes a book, plays the tune, sends a report or prints
+// never maps their libraries, so the program starts as light as the windows
+// it shows.
 //
 // A module is the file "<name>.so" in the modules' folder, lib/quillmap/,
 // looked for along the run path of the program (or library) that loads it,

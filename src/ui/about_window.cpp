@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/app_state.h"
 #include "ui/logo.h"
 
 namespace quillmap {
@@ -65,6 +66,10 @@ TfAProposDe::TfAProposDe(QWidget* parent) : QDialog(parent) {
   auto* colonne = new QVBoxLayout(this);
   colonne->addLayout(haut, 1);
   colonne->addWidget(Panel1);
+}
+
+TfAProposDe::~TfAProposDe() {
+  if (fAProposDe == this) fAProposDe = nullptr;
 }
 
 void TfAProposDe::showEvent(QShowEvent* e) {

@@ -12,6 +12,7 @@ class TfAProposDe : public QDialog {
   Q_OBJECT
  public:
   explicit TfAProposDe(QWidget* parent = nullptr);
+  ~TfAProposDe() override;
 
   QTextEdit* RichEdit = nullptr;
   QPushButton* BitBtn1 = nullptr;

@@ -30,7 +30,9 @@ extern bool Composition;
 extern bool FermetureEnCours;
 
 // One instance of each window, none until created. Owned by whoever created
-// them (the program's start-up, or a test's fixture).
+// them (the program's start-up, or a test's fixture). Those CreeFenetres
+// does not make are made at their first use by their accessors
+// (app_windows.h); each window forgets its reference when it goes.
 extern TfQuillmap* fQuillmap;
 extern TfAccueil* fAccueil;
 extern TfAProposDe* fAProposDe;
@@ -41,7 +43,6 @@ extern TfListeFichiers* fListeFichiers;
 extern TfRepertoire* fRepertoire;
 extern TfUnitsdebase* fUnitsdebase;
 extern TfLocalisations* fLocalisations;
-// Made by the diagram window at its first show; none when that failed.
 extern TfBugReport* fBugReport;
 
 // Back to a freshly started program: every flag False (tests).

@@ -1,5 +1,6 @@
 #include "ui/app_windows.h"
 
+#include <QDir>
 #include <utility>
 
 #include "bugreport/bug_report_window.h"
@@ -29,6 +30,16 @@ void Cree(T*& reference, A&&... arguments) {
   }
 }
 
+// The folder the directory window opens on at its first use: the current one
+// when the set was made. Empty while no set is made.
+QString DossierDeDepart;
+
+template <class T, class... A>
+T* ALaDemande(T*& reference, A&&... arguments) {
+  if (reference == nullptr && fQuillmap != nullptr) Cree(reference, fQuillmap, std::forward<A>(arguments)...);
+  return reference;
+}
+
 template <class T>
 void Detruit(T*& reference) {
   delete reference;
@@ -38,17 +49,20 @@ void Detruit(T*& reference) {
 }  // namespace
 
 void CreeFenetres(const QStringList& fichiers) {
+  if (DossierDeDepart.isEmpty()) DossierDeDepart = QDir::currentPath();
   Cree(fQuillmap, fichiers);
-  Cree(fUnitsdebase, fQuillmap);
-  Cree(fLocalisations, fQuillmap);
-  Cree(fAProposDe, fQuillmap);
-  Cree(fUnite, fQuillmap);
   Cree(fAeration, fQuillmap);
-  Cree(fDirectives, fQuillmap);
   Cree(fAccueil);
-  Cree(fListeFichiers, fQuillmap);
-  Cree(fRepertoire, fQuillmap);
 }
+
+TfUnitsdebase* FenetreUnitsdebase() { return ALaDemande(fUnitsdebase); }
+TfLocalisations* FenetreLocalisations() { return ALaDemande(fLocalisations); }
+TfAProposDe* FenetreAProposDe() { return ALaDemande(fAProposDe); }
+TfUnite* FenetreUnite() { return ALaDemande(fUnite); }
+TfDirectives* FenetreDirectives() { return ALaDemande(fDirectives); }
+TfListeFichiers* FenetreListeFichiers() { return ALaDemande(fListeFichiers); }
+TfRepertoire* FenetreRepertoire() { return ALaDemande(fRepertoire, DossierDeDepart); }
+TfBugReport* FenetreBugReport() { return ALaDemande(fBugReport); }
 
 void DetruitFenetresFilles() {
   Detruit(fBugReport);
@@ -60,6 +74,7 @@ void DetruitFenetresFilles() {
   Detruit(fAProposDe);
   Detruit(fLocalisations);
   Detruit(fUnitsdebase);
+  DossierDeDepart.clear();
 }
 
 void DetruitFenetrePrincipale() {

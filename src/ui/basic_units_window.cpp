@@ -14,6 +14,7 @@
 #include "render/qt_canvas.h"
 #include "settings/basic_units.h"
 #include "settings/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialog_service.h"
 #include "ui/qt_text.h"
 
@@ -67,6 +68,10 @@ TfUnitsdebase::TfUnitsdebase(QWidget* parent) : QDialog(parent) {
   // what the band already holds.
   connect(Titre, &QLineEdit::textChanged, this, &TfUnitsdebase::TitreChange);
   connect(Cacher, &QCheckBox::toggled, this, &TfUnitsdebase::CacherClick);
+}
+
+TfUnitsdebase::~TfUnitsdebase() {
+  if (fUnitsdebase == this) fUnitsdebase = nullptr;
 }
 
 void TfUnitsdebase::showEvent(QShowEvent* e) {

@@ -17,6 +17,7 @@ class TfUnitsdebase : public QDialog {
   Q_OBJECT
  public:
   explicit TfUnitsdebase(QWidget* parent = nullptr);
+  ~TfUnitsdebase() override;
 
   // Refills the list from the settings, the title and mark from UBase.
   void Rafraichit();

@@ -34,6 +34,7 @@
 #include "settings/settings.h"
 #include "ui/about_window.h"
 #include "ui/app_state.h"
+#include "ui/app_windows.h"
 #include "ui/basic_units_window.h"
 #include "ui/cycles_window.h"
 #include "ui/diagram_view.h"
@@ -44,6 +45,7 @@
 #include "ui/locations_editor.h"
 #include "ui/manual.h"
 #include "ui/picture_output.h"
+#include "ui/print_module.h"
 #include "ui/qt_text.h"
 #include "ui/simplification_window.h"
 #include "ui/source_window.h"
@@ -313,17 +315,6 @@ void TfQuillmap::MontreErreur(const QString& texte) {
 void TfQuillmap::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!PremierAffichage) return;
-  if (fBugReport == nullptr) {
-    // Without it (its mail control could not be made) the two items go; the
-    // program does without and says nothing.
-    try {
-      fBugReport = new TfBugReport(this);
-    } catch (...) {
-      fBugReport = nullptr;
-    }
-  }
-  Rapportdebogue1->setVisible(fBugReport != nullptr);
-  Rapportdebogue2->setVisible(fBugReport != nullptr);
   if (fAccueil != nullptr) fAccueil->Montre();
   InstallerdansBorlandDelphicommeoutil1->setVisible(!ModeExpert);
   MenusDeDepart();
@@ -404,8 +395,8 @@ void TfQuillmap::ChargeDiagramme() {
   }
   nettoyage();
   if (termine && CompteTousOrphelins() > 0 && Fichiers != nullptr && Fichiers->Racine != nullptr &&
-      !Fichiers->Racine->EstUnite && Afficherlalistedesfichiers1->isChecked() && fListeFichiers != nullptr) {
-    fListeFichiers->Execute(true);
+      !Fichiers->Racine->EstUnite && Afficherlalistedesfichiers1->isChecked()) {
+    if (TfListeFichiers* liste = FenetreListeFichiers()) liste->Execute(true);
   }
 }
 
@@ -532,7 +523,7 @@ void TfQuillmap::Sauver1Click() {
 }
 
 QPrinter& TfQuillmap::ImprimanteDuDiagramme() {
-  if (!Imprimante) Imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!Imprimante) Imprimante = NouvelleImprimante(QPrinter::HighResolution);
   return *Imprimante;
 }
 
@@ -552,7 +543,7 @@ void TfQuillmap::Imprimer1Click() {
         store->ReadBool(kSectionOptions, kPortraitPaysage, false));
   }
   if (RglagePortraitPaysageautomatiquedelimpression1->isChecked()) {
-    QRect page = Imprimante->pageLayout().paintRectPixels(Imprimante->resolution());
+    QRect page = Imprimante->pageLayout().paintRectPixels(ResolutionImprimante(*Imprimante));
     if (OrientationABasculer(page.width(), page.height(), Metafile.Width, Metafile.Height)) {
       BasculeOrientation(*Imprimante);
     }
@@ -600,7 +591,7 @@ void TfQuillmap::N21Click() {
 void TfQuillmap::Tailledelafentre1Click() { Image->Aligner(); }
 
 void TfQuillmap::Listedesfichiers1Click() {
-  if (fListeFichiers != nullptr) fListeFichiers->Execute(false);
+  if (TfListeFichiers* liste = FenetreListeFichiers()) liste->Execute(false);
 }
 
 void TfQuillmap::Cycles1Click() {
@@ -619,11 +610,13 @@ void TfQuillmap::Cycles1Click() {
 }
 
 void TfQuillmap::Unitsdebase1Click() {
-  if (fUnitsdebase != nullptr && Dialogs().Execute(*fUnitsdebase) == QDialog::Accepted) ChargeDiagramme();
+  TfUnitsdebase* fenetre = FenetreUnitsdebase();
+  if (fenetre != nullptr && Dialogs().Execute(*fenetre) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Localisations1Click() {
-  if (fLocalisations != nullptr && Dialogs().Execute(*fLocalisations) == QDialog::Accepted) ChargeDiagramme();
+  TfLocalisations* fenetre = FenetreLocalisations();
+  if (fenetre != nullptr && Dialogs().Execute(*fenetre) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Arationdudiagramme1Click() {
@@ -631,15 +624,17 @@ void TfQuillmap::Arationdudiagramme1Click() {
 }
 
 void TfQuillmap::Compilationconditionnelle1Click() {
-  if (fDirectives == nullptr) return;
-  fDirectives->Relit();
-  if (Dialogs().Execute(*fDirectives) == QDialog::Accepted) ChargeDiagramme();
+  TfDirectives* fenetre = FenetreDirectives();
+  if (fenetre == nullptr) return;
+  fenetre->Relit();
+  if (Dialogs().Execute(*fenetre) == QDialog::Accepted) ChargeDiagramme();
 }
 
 void TfQuillmap::Rpertoiredimagespourladocumentation1Click() {
-  if (fRepertoire == nullptr) return;
+  TfRepertoire* fenetre = FenetreRepertoire();
+  if (fenetre == nullptr) return;
   std::string dossier = Parametres().RepertoireImages;
-  if (fRepertoire->Execute(Q("Directory of pictures for document"), dossier)) Parametres().RepertoireImages = dossier;
+  if (fenetre->Execute(Q("Directory of pictures for document"), dossier)) Parametres().RepertoireImages = dossier;
 }
 
 void TfQuillmap::InstallerdansBorlandDelphicommeoutil1Click() {
@@ -679,11 +674,24 @@ void TfQuillmap::WordClick() {
 void TfQuillmap::Rubriquesdaide1Click() { OuvreManuel(this); }
 
 void TfQuillmap::Aproposde1Click() {
-  if (fAProposDe != nullptr) Dialogs().Execute(*fAProposDe);
+  if (TfAProposDe* fenetre = FenetreAProposDe()) Dialogs().Execute(*fenetre);
 }
 
 void TfQuillmap::Rapportdebogue1Click() {
-  if (fBugReport != nullptr) Dialogs().Execute(*fBugReport);
+  TfBugReport* fenetre = nullptr;
+  try {
+    fenetre = FenetreBugReport();
+  } catch (...) {
+    fenetre = nullptr;
+  }
+  if (fenetre == nullptr) {
+    // Without it (its mail control could not be made) the two items go; the
+    // program does without and says nothing.
+    Rapportdebogue1->setVisible(false);
+    Rapportdebogue2->setVisible(false);
+    return;
+  }
+  Dialogs().Execute(*fenetre);
 }
 
 void TfQuillmap::Rapportdebogue2Click() { Rapportdebogue1Click(); }
@@ -702,7 +710,8 @@ void TfQuillmap::Plenum1Click() {
 }
 
 void TfQuillmap::Inspecter1Click() {
-  if (FichierPointe != nullptr && fUnite != nullptr) fUnite->Inspecte(*FichierPointe);
+  if (FichierPointe == nullptr) return;
+  if (TfUnite* fenetre = FenetreUnite()) fenetre->Inspecte(*FichierPointe);
 }
 
 void TfQuillmap::Editer1Click() {

@@ -14,11 +14,11 @@
 #include "model/diagram.h"
 #include "platform/font_metrics.h"
 #include "platform/metafile.h"
+#include "ui/print_module.h"
 
 class QAction;
 class QLabel;
 class QMenu;
-class QPrinter;
 
 namespace quillmap {
 
@@ -95,10 +95,10 @@ class TfQuillmap : public QMainWindow {
   QPoint PointZoom{0, 0};
   TFile* FichierPointe = nullptr;
   bool PremierAffichage = true;
-  // Made by the first print command: a printer brings up the system's print
-  // service (CUPS and what it stands on), which a run that never prints does
-  // without.
-  std::unique_ptr<QPrinter> Imprimante;
+  // Made by the first print command, by the print module (print_module.h):
+  // a printer brings up the system's print service (CUPS and what it stands
+  // on), which a run that never prints does without.
+  TImprimante Imprimante;
   // The links drawn in red over the diagram: the cycle chosen in the cycles
   // window (a child of this window, made at its first opening), none when
   // it is closed. Emptied before a load frees the units they point at.

@@ -7,14 +7,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
 #include <memory>
 
 #include "ui/app_state.h"
 #include "ui/diagram_window.h"
+#include "ui/print_module.h"
 
 namespace quillmap {
 
@@ -139,13 +138,11 @@ std::optional<QString> QtDialogService::SauveFichier(QWidget* parent, const File
 }
 
 bool QtDialogService::Imprime(QWidget* parent, QPrinter& printer) {
-  QPrintDialog d(&printer, parent);
-  return ExecuteAuPremierPlan(d) == QDialog::Accepted;
+  return ExecuteAuPremierPlan(*NouveauDialogueImpression(printer, parent)) == QDialog::Accepted;
 }
 
 bool QtDialogService::RegleImprimante(QWidget* parent, QPrinter& printer) {
-  QPageSetupDialog d(&printer, parent);
-  return ExecuteAuPremierPlan(d) == QDialog::Accepted;
+  return ExecuteAuPremierPlan(*NouveauDialogueMiseEnPage(printer, parent)) == QDialog::Accepted;
 }
 
 std::optional<QColor> QtDialogService::Couleur(QWidget* parent, const QColor& initiale) {

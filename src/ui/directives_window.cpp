@@ -15,6 +15,7 @@
 #include "platform/hooks.h"
 #include "settings/directive_options.h"
 #include "ui/app_state.h"
+#include "ui/app_windows.h"
 #include "ui/dialog_service.h"
 #include "ui/directory_window.h"
 #include "ui/qt_text.h"
@@ -141,11 +142,12 @@ void TfDirectives::OKClick() {
 }
 
 void TfDirectives::bAjouterClick() {
-  if (fRepertoire == nullptr) return;
+  TfRepertoire* repertoire = FenetreRepertoire();
+  if (repertoire == nullptr) return;
   std::string dossier;
   if (QListWidgetItem* courant = Inclusions->currentItem()) dossier = VersModele(courant->text());
   try {
-    if (!fRepertoire->Execute(QStringLiteral("Include folder"), dossier)) return;
+    if (!repertoire->Execute(QStringLiteral("Include folder"), dossier)) return;
   } catch (const std::exception& e) {
     Erreur(this, QString::fromUtf8(e.what()));
     return;

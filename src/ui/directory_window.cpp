@@ -18,6 +18,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "ui/app_state.h"
 #include "ui/dialog_service.h"
 #include "ui/qt_text.h"
 
@@ -135,7 +136,7 @@ QStringList PointsDeMontage() {
   return montages;
 }
 
-TfRepertoire::TfRepertoire(QWidget* parent) : QDialog(parent) {
+TfRepertoire::TfRepertoire(QWidget* parent, const QString& dossier) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Directory selection"));
   resize(325, 222);
 
@@ -187,7 +188,11 @@ TfRepertoire::TfRepertoire(QWidget* parent) : QDialog(parent) {
   cadre->addWidget(Panel1);
 
   montages_ = PointsDeMontage();
-  OuvreDossier(QDir::currentPath());
+  if (dossier.isEmpty() || !OuvreDossier(dossier)) OuvreDossier(QDir::currentPath());
+}
+
+TfRepertoire::~TfRepertoire() {
+  if (fRepertoire == this) fRepertoire = nullptr;
 }
 
 bool TfRepertoire::Execute(const QString& titre, std::string& R) {

@@ -24,7 +24,10 @@ namespace quillmap {
 class TfRepertoire : public QDialog {
   Q_OBJECT
  public:
-  explicit TfRepertoire(QWidget* parent = nullptr);
+  // The list starts on dossier (a system path), on the current folder when
+  // it is empty or cannot be listed.
+  explicit TfRepertoire(QWidget* parent = nullptr, const QString& dossier = {});
+  ~TfRepertoire() override;
 
   // Captions the window titre, opens the list on R (an empty R leaves it
   // where it was) and shows it modally (Dialogs().Execute). On OK, R becomes

@@ -13,6 +13,7 @@
 
 #include "settings/locations.h"
 #include "settings/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialog_service.h"
 #include "ui/qt_text.h"
 
@@ -155,6 +156,10 @@ TfListeFichiers::TfListeFichiers(QWidget* parent) : QDialog(parent) {
   colonne->addWidget(Panel2);
   colonne->addWidget(TreeView, 1);
   colonne->addWidget(Panel1);
+}
+
+TfListeFichiers::~TfListeFichiers() {
+  if (fListeFichiers == this) fListeFichiers = nullptr;
 }
 
 void TfListeFichiers::Execute(bool Automatique) {

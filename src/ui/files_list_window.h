@@ -17,6 +17,7 @@ class TfListeFichiers : public QDialog {
   Q_OBJECT
  public:
   explicit TfListeFichiers(QWidget* parent = nullptr);
+  ~TfListeFichiers() override;
 
   // Shows the explanatory note only when opened automatically after a load,
   // fills and expands the tree, shows the window modally (Dialogs().Execute).

@@ -19,6 +19,7 @@
 #include "settings/locations.h"
 #include "settings/settings.h"
 #include "ui/app_state.h"
+#include "ui/app_windows.h"
 #include "ui/dialog_service.h"
 #include "ui/manual.h"
 #include "ui/qt_text.h"
@@ -84,9 +85,10 @@ void MontreErreur(QWidget* parent, const std::exception& e) {
 // The directory window on dossier, captioned titre; false when cancelled, or
 // when it could not open (the user has been told).
 bool ChoisitDossier(QWidget* parent, const QString& titre, std::string& dossier) {
-  if (fRepertoire == nullptr) return false;
+  TfRepertoire* repertoire = FenetreRepertoire();
+  if (repertoire == nullptr) return false;
   try {
-    return fRepertoire->Execute(titre, dossier);
+    return repertoire->Execute(titre, dossier);
   } catch (const std::exception& e) {
     MontreErreur(parent, e);
     return false;

@@ -20,6 +20,7 @@
 #include "ui/dialog_service.h"
 #include "ui/gui_hooks.h"
 #include "ui/logo.h"
+#include "ui/program_style.h"
 #include "ui/word_interface.h"
 #include "word/office_module.h"
 
@@ -62,6 +63,7 @@ void TermineSurSignal(QApplication& app) {
 int main(int argc, char** argv) {
   AssureDossierExecution();
   QApplication app(argc, argv);
+  InstalleStyleProgramme();
   QApplication::setApplicationName(QStringLiteral("Quillmap"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMAP_VERSION));
   QApplication::setWindowIcon(QIcon(LogoQuillmap(64)));

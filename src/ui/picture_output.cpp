@@ -18,6 +18,7 @@
 #include "platform/svg_writer.h"
 #include "render/image_render.h"
 #include "render/qt_canvas.h"
+#include "ui/print_module.h"
 
 namespace quillmap {
 namespace {
@@ -61,8 +62,10 @@ int PixelsA150Dpi(double cm) { return std::max(1, int(std::lround(cm / kCentimet
 
 // " to <file>", " on <printer>", or nothing when the printer has neither.
 std::string Destination(const QPrinter& printer) {
-  if (!printer.outputFileName().isEmpty()) return " to " + printer.outputFileName().toStdString();
-  if (!printer.printerName().isEmpty()) return " on " + printer.printerName().toStdString();
+  const QString fichier = FichierImprimante(printer);
+  if (!fichier.isEmpty()) return " to " + fichier.toStdString();
+  const QString nom = NomImprimante(printer);
+  if (!nom.isEmpty()) return " on " + nom.toStdString();
   return {};
 }
 
@@ -146,8 +149,8 @@ IoError ErreurImpression(const QPrinter& printer, const std::string& raison) {
 
 void CommenceImpression(QPainter& painter, QPrinter& printer) {
   if (painter.begin(&printer)) return;
-  if (!printer.outputFileName().isEmpty()) throw ErreurImpression(printer, "the file cannot be created");
-  if (printer.printerName().isEmpty()) throw ErreurImpression(printer, "no printer is configured");
+  if (!FichierImprimante(printer).isEmpty()) throw ErreurImpression(printer, "the file cannot be created");
+  if (NomImprimante(printer).isEmpty()) throw ErreurImpression(printer, "no printer is configured");
   throw ErreurImpression(printer, "the printer is not available");
 }
 
@@ -158,7 +161,7 @@ void TermineImpression(QPainter& painter, const QPrinter& printer) {
 void ImprimeMetafile(QPrinter& printer, const TMetafile& image, TTextMeasurer& mesure) {
   QPainter painter;
   CommenceImpression(painter, printer);
-  QRect zone = printer.pageRect(QPrinter::DevicePixel).toRect();
+  QRect zone = ZoneImprimable(printer).toRect();
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   // The painter's origin is the printable area's top left corner. Lines keep
   // a thickness that shows on paper.

@@ -28,6 +28,7 @@
 #include "ui/diagram_window.h"
 #include "ui/dialog_service.h"
 #include "ui/picture_output.h"
+#include "ui/print_module.h"
 #include "ui/qt_text.h"
 
 namespace quillmap {
@@ -125,11 +126,11 @@ void ImprimeTexte(QPrinter& printer, const QString& texte) {
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   document.setDefaultTextOption(option);
-  const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+  const QSizeF page = ZoneImprimable(printer).size();
   document.setPageSize(page);
   document.setPlainText(texte);
   for (int i = 0; i < document.pageCount(); ++i) {
-    if (i > 0 && !printer.newPage()) throw ErreurImpression(printer, "no new page");
+    if (i > 0 && !static_cast<QPagedPaintDevice&>(printer).newPage()) throw ErreurImpression(printer, "no new page");
     painter.save();
     painter.translate(0, -i * page.height());
     document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
@@ -266,14 +267,14 @@ void TfEditeur::Saveas1Click() {
 }
 
 void TfEditeur::Print1Click() {
-  if (!Imprimante) Imprimante = std::make_unique<QPrinter>();
+  if (!Imprimante) Imprimante = NouvelleImprimante();
   if (!Dialogs().Imprime(this, *Imprimante)) return;
-  Imprimante->setDocName(DeModele(NomFichier));
+  NommeDocumentImprime(*Imprimante, DeModele(NomFichier));
   ImprimeTexte(*Imprimante, Source->toPlainText());
 }
 
 void TfEditeur::Printersetup1Click() {
-  if (!Imprimante) Imprimante = std::make_unique<QPrinter>();
+  if (!Imprimante) Imprimante = NouvelleImprimante();
   Dialogs().RegleImprimante(this, *Imprimante);
 }
 

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "model/file.h"
+#include "ui/print_module.h"
 
 class QAction;
 class QMenu;
 class QPlainTextEdit;
-class QPrinter;
 
 namespace quillmap {
 
@@ -72,7 +72,7 @@ class TfEditeur : public QMainWindow, public TFenetreSource {
   QAction* Delete1 = nullptr;
   QAction* Selectall1 = nullptr;
   QAction* Reveniraudiagramme1 = nullptr;
-  std::unique_ptr<QPrinter> Imprimante;
+  TImprimante Imprimante;
 
  protected:
   // Asks "Save modifications in <file>?" (Yes, No, Cancel) when modified.

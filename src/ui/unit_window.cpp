@@ -9,6 +9,7 @@
 #include "model/file.h"
 #include "model/file_array.h"
 #include "model/unit_graph.h"
+#include "ui/app_state.h"
 #include "ui/dialog_service.h"
 #include "ui/qt_text.h"
 
@@ -77,6 +78,10 @@ TfUnite::TfUnite(QWidget* parent) : QDialog(parent) {
   bas->addWidget(BitBtn1);
   bas->addStretch();
   grille->addLayout(bas, 2, 0, 1, 3);
+}
+
+TfUnite::~TfUnite() {
+  if (fUnite == this) fUnite = nullptr;
 }
 
 void TfUnite::Inspecte(const TFile& unite) {

@@ -15,6 +15,7 @@ class TfUnite : public QDialog {
   Q_OBJECT
  public:
   explicit TfUnite(QWidget* parent = nullptr);
+  ~TfUnite() override;
 
   // Fills the first two lists from unite's dependency lists and the third
   // with the units of the loaded table whose lists name it (in table

@@ -127,7 +127,7 @@ Bibliotheques Fermeture(const std::string& fichier) {
   return b;
 }
 
-const std::vector<std::string> kModules = {"quillmap-office", "quillmap-midi", "quillmap-mail"};
+const std::vector<std::string> kModules = {"quillmap-office", "quillmap-midi", "quillmap-mail", "quillmap-print"};
 
 std::string Module(const std::string& dossier, const std::string& nom) { return dossier + "/" + nom + ".so"; }
 
@@ -198,7 +198,8 @@ TEST_F(StartupTest, NoProgramLinksWhatTheModulesStandOn) {
   // Each module names its libraries, so the check below has them to find.
   const std::vector<std::pair<std::string, std::string>> cles = {
       {"quillmap-office", "libuno_cppu.so.3"}, {"quillmap-midi", "libfluidsynth.so.3"},
-      {"quillmap-midi", "libasound.so.2"}, {"quillmap-mail", "libQt6Network.so.6"}};
+      {"quillmap-midi", "libasound.so.2"}, {"quillmap-mail", "libQt6Network.so.6"},
+      {"quillmap-print", "libQt6PrintSupport.so.6"}};
   std::set<std::string> des_modules;
   for (const std::string& m : kModules) {
     for (const std::string& n : Necessaires(Module(QUILLMAP_MODULE_DIR, m))) des_modules.insert(n);
@@ -220,6 +221,7 @@ TEST_F(StartupTest, NoProgramLinksWhatTheModulesStandOn) {
       EXPECT_NE(n, "libasound.so.2");
       EXPECT_NE(n, "libfluidsynth.so.3");
       EXPECT_NE(n, "libQt6Network.so.6");
+      EXPECT_NE(n, "libQt6PrintSupport.so.6");
     }
   }
 }
@@ -233,7 +235,8 @@ TEST_F(StartupTest, ReadyOnTheExampleTheProgramMapsNoModuleAndLittleMoreThanAnEm
       << "mapped at start:" << Liste(Communes(programme, CeQueLesModulesApportent(QUILLMAP_MODULE_DIR)));
 
   // Beyond the empty window: Qt's printing support, which the program links,
-  // and the image readers Qt's menu bar loads for its own icon.
+  // and the image readers, which a menu bar too narrow for its menus loads
+  // for its extension button (the next test sees that none is loaded here).
   Bibliotheques permises;
   for (const std::string& b : programme) {
     if (b.find("/qt6/plugins/imageformats/") != std::string::npos) {
@@ -252,6 +255,21 @@ TEST_F(StartupTest, ReadyOnTheExampleTheProgramMapsNoModuleAndLittleMoreThanAnEm
             << ", an empty Qt Widgets window " << vide.size() - 1 << "\n";
   RecordProperty("program_libraries", static_cast<int>(programme.size() - 1));
   RecordProperty("empty_window_libraries", static_cast<int>(vide.size() - 1));
+}
+
+// The menu bar's extension icon waits for the bar to be too narrow: no image
+// reader is loaded for it, nor the libraries under them.
+TEST_F(StartupTest, ReadyOnTheExampleTheProgramMapsNoImageReader) {
+  const Bibliotheques programme = Projetees(CarteAPret(QUILLMAP_GUI_PROGRAM, true));
+  ASSERT_FALSE(programme.empty());
+  Bibliotheques lecteurs;
+  for (const std::string& b : programme) {
+    const std::string nom = fs::path(b).filename().string();
+    if (b.find("/imageformats/") != std::string::npos || nom.starts_with("libjpeg") || nom.starts_with("libgif")) {
+      lecteurs.insert(b);
+    }
+  }
+  EXPECT_EQ(lecteurs, Bibliotheques{}) << "mapped at start:" << Liste(lecteurs);
 }
 
 // The tune plays as soon as the bug report window shows; the book asks for
@@ -278,6 +296,16 @@ TEST_F(StartupTest, TheTuneAndTheBookMapTheirModulesWhenUsed) {
       if (autre != c.module) EXPECT_FALSE(b.count(Canonique(Module(QUILLMAP_MODULE_DIR, autre)))) << autre;
     }
   }
+}
+
+// The printer setup makes the diagram's printer and opens Qt's page setup
+// dialog: both are the print module's.
+TEST_F(StartupTest, ThePrinterSetupMapsThePrintModuleWhenUsed) {
+  const Bibliotheques b = Projetees(CarteAPret(QUILLMAP_GUI_PROGRAM, true, "Printer"));
+  EXPECT_TRUE(b.count(Canonique(Module(QUILLMAP_MODULE_DIR, "quillmap-print")))) << Liste(b);
+  bool trouvee = false;
+  for (const std::string& s : b) trouvee = trouvee || fs::path(s).filename().string().starts_with("libQt6PrintSupport.so");
+  EXPECT_TRUE(trouvee) << "libQt6PrintSupport is not mapped:" << Liste(b);
 }
 
 bool Projete(const std::string& prefixe) {

@@ -34,6 +34,7 @@
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
 #include "ui/app_state.h"
+#include "ui/app_windows.h"
 #include "ui/diagram_view.h"
 #include "ui/diagram_window.h"
 #include "ui/gui_hooks.h"
@@ -594,9 +595,9 @@ TEST_F(DiagramWindowTest, HelpOpensTheShippedManualAndPlenumSaysWhenItIsMissing)
   EXPECT_TRUE(dialogs_.Messages[0].Texte.contains(QStringLiteral("not installed")));
 }
 
-TEST_F(DiagramWindowTest, BothBugReportItemsOpenTheBugReportWindowMadeAtTheFirstShow) {
+TEST_F(DiagramWindowTest, BothBugReportItemsOpenTheBugReportWindowMadeAtTheFirstUse) {
   TfQuillmap& f = CreeEtCharge();
-  ASSERT_NE(fBugReport, nullptr);
+  ASSERT_NE(FenetreBugReport(), nullptr);
   EXPECT_EQ(fBugReport->windowTitle(), QStringLiteral("Buf report"));
   for (QAction* a : {f.Rapportdebogue1, f.Rapportdebogue2}) {
     SCOPED_TRACE(a->text().toStdString());
