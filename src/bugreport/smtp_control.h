@@ -25,9 +25,10 @@
 // - The connection stays open between commands and is closed politely (QUIT)
 //   when the control goes. A server that closes it meanwhile moves the control
 //   to state 6; nothing is reported unless a command was running.
-// - TLS after STARTTLS is opportunistic, as mail between servers is: it
-//   protects against eavesdropping; the certificate is not checked, since the
-//   offer itself could be removed by whoever could forge one.
+// - TLS follows when the server offers STARTTLS; its certificate must be
+//   trusted and name the server typed, or the send fails rather than give
+//   the report to another (a server that offers nothing gets it in the
+//   clear, as before).
 // - The conversation itself is the mail module's (smtp_connection.h), loaded
 //   by the first command that needs the network. A module that cannot be
 //   loaded fails that command with OnError (kErreurModule), its message
