@@ -25,7 +25,27 @@ struct Encre {
 
   Encre(uint32_t couleur, uint32_t couverture)
       : source(MultiplieOctets(couleur, couverture)), reste(255 - (source >> 24)) {}
-  void Pose(uint32_t& pixel) const { pixel = source + MultiplieOctets(pixel, reste); }
+  uint32_t Sur(uint32_t pixel) const { return source + MultiplieOctets(pixel, reste); }
+  void Pose(uint32_t& pixel) const { pixel = Sur(pixel); }
+};
+
+// Along a run, pixel after pixel has the same colour (the white background,
+// a box's fill the line crosses): the ink's result on the last colour met
+// is kept, and a pixel of that colour takes it without the arithmetic.
+class EncreSuivie {
+ public:
+  explicit EncreSuivie(const Encre& encre) : encre_(encre), avant_(0xffffffffu), apres_(encre.Sur(0xffffffffu)) {}
+  void Pose(uint32_t& pixel) {
+    if (pixel != avant_) {
+      avant_ = pixel;
+      apres_ = encre_.Sur(pixel);
+    }
+    pixel = apres_;
+  }
+
+ private:
+  const Encre& encre_;
+  uint32_t avant_, apres_;
 };
 
 // Positions in 26.6 fixed point, truncated as Qt converts them.
@@ -73,29 +93,33 @@ constexpr int kRangsAvance = 32;
 // with encre; with a second encre, the pixels travers further too.
 void Couvre(uint32_t* p, qsizetype pas, int n, const Encre& encre) {
   const bool loin = pas > 1;
+  EncreSuivie suivie(encre);
   for (int k = 0; k < n; ++k, p += pas) {
     if (loin && k + kRangsAvance < n) __builtin_prefetch(p + kRangsAvance * pas, 1);
-    encre.Pose(p[0]);
+    suivie.Pose(p[0]);
   }
 }
 
 void Couvre(uint32_t* p, qsizetype pas, qsizetype travers, int n, const Encre& encre, const Encre& seconde) {
   const bool loin = pas > 1;
+  EncreSuivie suivie(encre), secondeSuivie(seconde);
   for (int k = 0; k < n; ++k, p += pas) {
     if (loin && k + kRangsAvance < n) __builtin_prefetch(p + kRangsAvance * pas, 1);
-    encre.Pose(p[0]);
-    seconde.Pose(p[travers]);
+    suivie.Pose(p[0]);
+    secondeSuivie.Pose(p[travers]);
   }
 }
 
 // The pixels of an image as a line along one of its axes sees them: i along
-// the axis (below longueur), j across it (below epaisseur).
+// the axis, j across it; those drawn have i from debut up to fin and j from
+// bord up to finBord.
 struct Axe {
   uint32_t* pixels;
   qsizetype pas, travers;
-  int longueur, epaisseur;
+  int debut, fin;
+  int bord, finBord;
 
-  uint32_t* Pixel(int i, int j) const { return pixels + i * pas + j * travers; }
+  uint32_t* Pixel(int i, int j) const { return pixels + (i * pas + j * travers); }
 };
 
 // One line along an axis, as Qt antialiases it: debut and fin its ends
@@ -117,16 +141,16 @@ void Parcours(const Axe& axe, int debut, int fin, int position, uint32_t couleur
     couvreFin = fin & 63;
   }
   // A pixel covered by nothing keeps its colour: skipped.
-  const bool avecPremier = j >= 0 && j < axe.epaisseur && alpha < 255;
-  const bool avecSecond = j + 1 >= 0 && j + 1 < axe.epaisseur && alpha > 0;
+  const bool avecPremier = j >= axe.bord && j < axe.finBord && alpha < 255;
+  const bool avecSecond = j + 1 >= axe.bord && j + 1 < axe.finBord && alpha > 0;
   auto bout = [&](int i, int couverture) {
-    if (i < 0 || i >= axe.longueur) return;
+    if (i < axe.debut || i >= axe.fin) return;
     if (avecPremier) Encre(couleur, (255 - alpha) * couverture >> 6).Pose(*axe.Pixel(i, j));
     if (avecSecond) Encre(couleur, alpha * couverture >> 6).Pose(*axe.Pixel(i, j + 1));
   };
   bout(premier, couvreDebut);
   // Between the ends every pixel has the same coverage.
-  const int de = std::max(premier + 1, 0), a = std::min(dernier, axe.longueur);
+  const int de = std::max(premier + 1, axe.debut), a = std::min(dernier, axe.fin);
   if (de < a) {
     const Encre encrePremier(couleur, 255 - alpha), encreSecond(couleur, alpha);
     if (avecPremier && avecSecond) {
@@ -142,11 +166,15 @@ void Parcours(const Axe& axe, int debut, int fin, int position, uint32_t couleur
 
 }  // namespace
 
-HairlinePainter::HairlinePainter(QImage& image)
+HairlinePainter::HairlinePainter(QImage& image) : HairlinePainter(image, 0, image.height()) {}
+
+HairlinePainter::HairlinePainter(QImage& image, int premiereLigne, int finLignes)
     : pixels_(reinterpret_cast<uint32_t*>(image.bits())),
       largeur_(image.width()),
       hauteur_(image.height()),
-      parLigne_(image.bytesPerLine() / 4) {}
+      parLigne_(image.bytesPerLine() / 4),
+      premiereLigne_(std::max(premiereLigne, 0)),
+      finLignes_(std::min(finLignes, image.height())) {}
 
 bool HairlinePainter::Accepte(const QTransform& transform) const {
   return pixels_ != nullptr && transform.type() <= QTransform::TxScale;
@@ -165,9 +193,11 @@ bool HairlinePainter::Trace(QPointF a, QPointF b, QRgb couleur, const QTransform
   const uint32_t opaque = 0xff000000u | couleur;
   // A line shorter than a 64th of a pixel along its axis: Qt draws nothing.
   if (vertical) {
-    if (fy1 != fy2) Parcours(Axe{pixels_, parLigne_, 1, hauteur_, largeur_}, fy1, fy2, fx1, opaque);
+    if (fy1 != fy2)
+      Parcours(Axe{pixels_, parLigne_, 1, premiereLigne_, finLignes_, 0, largeur_}, fy1, fy2, fx1, opaque);
   } else {
-    if (fx1 != fx2) Parcours(Axe{pixels_, 1, parLigne_, largeur_, hauteur_}, fx1, fx2, fy1, opaque);
+    if (fx1 != fx2)
+      Parcours(Axe{pixels_, 1, parLigne_, 0, largeur_, premiereLigne_, finLignes_}, fx1, fx2, fy1, opaque);
   }
   return true;
 }

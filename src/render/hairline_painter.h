@@ -20,6 +20,11 @@ class HairlinePainter {
   // composition and full opacity would draw with an opaque, solid, cosmetic
   // pen of width 0.
   explicit HairlinePainter(QImage& image);
+  // The same lines, of which only the rows from premiereLigne up to, not
+  // including, finLignes are drawn, as under a painter clipped to them: the
+  // image's other rows are never read nor written (they need not exist in
+  // memory).
+  HairlinePainter(QImage& image, int premiereLigne, int finLignes);
 
   // Whether this painter can draw lines mapped by transform (scale and
   // translation only) on its image; otherwise Trace always returns false.
@@ -35,6 +40,7 @@ class HairlinePainter {
   uint32_t* pixels_;
   int largeur_, hauteur_;
   qsizetype parLigne_;  // pixels from one row to the next
+  int premiereLigne_, finLignes_;  // the rows drawn
 };
 
 }  // namespace quillmap

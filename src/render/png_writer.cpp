@@ -5,11 +5,17 @@
 
 #include <QString>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/errors.h"
@@ -113,60 +119,185 @@ bool LigneGrise(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
   return ecarts == 0;
 }
 
-void LigneRgb(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
+// In colour; what it returns is 0 when every pixel of the row is a grey.
+uint32_t LigneRgb(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
   *sortie++ = 0;
+  uint32_t ecarts = 0;
   for (size_t x = 0; x < largeur; ++x) {
     const uint32_t p = pixels[x];
+    ecarts |= (p ^ (p >> 8)) & 0xffff;
     sortie[0] = uint8_t(p >> 16);
     sortie[1] = uint8_t(p >> 8);
     sortie[2] = uint8_t(p);
     sortie += 3;
   }
+  return ecarts;
 }
 
-// The whole file in one colour type; in grey, nothing once a pixel is not.
-std::optional<QByteArray> Fichier(const QImage& image, uint8_t type) {
-  const size_t largeur = size_t(image.width());
-  const int hauteur = image.height();
+// Blocks of rows laid out and waiting for the compressor: while it takes
+// one, the next ones are filled.
+constexpr int kBlocs = 4;
+
+}  // namespace
+
+// The rows go a block at a time from the caller's thread, which lays them
+// out, to the compressing thread, through kBlocs blocks used in turn: block
+// n is the caller's until it is handed over (publies > n), then the
+// compressor's until it is done with it (compresses > n).
+struct PngEnFlux::Etat {
+  Etat(int l, int h, bool gris)
+      : largeur(size_t(std::max(l, 0))),
+        hauteur(std::max(h, 0)),
+        type(gris ? kTypeGris : kTypeRgb),
+        octetsLigne(1 + largeur * (gris ? 1 : 3)),
+        lignesBloc(int(std::max<size_t>(1, kBlocLignes / octetsLigne))) {}
+
+  void Compresse() {
+    for (;;) {
+      std::unique_lock verrou(m);
+      attente.wait(verrou, [&] { return arret || compresses < publies; });
+      if (arret) return;
+      const Bloc& bloc = blocs[compresses % kBlocs];
+      verrou.unlock();
+      Comprime(bloc);
+      // Once counted, the block is the caller's again.
+      const bool fin = bloc.dernier;
+      verrou.lock();
+      ++compresses;
+      attente.notify_all();
+      if (fin) return;
+    }
+  }
+
+  struct Bloc {
+    std::unique_ptr<uint8_t[]> octets;
+    uint32_t taille = 0;
+    bool dernier = false;
+  };
+
+  void Comprime(const Bloc& bloc) {
+    if (erreur) return;
+    try {
+      flux->Ajoute(bloc.octets.get(), bloc.taille, bloc.dernier);
+    } catch (...) {
+      erreur = std::current_exception();
+    }
+  }
+
+  // The block being filled, handed over once full or holding the last row.
+  void Publie() {
+    Bloc& bloc = blocs[publies % kBlocs];
+    bloc.taille = uint32_t(size_t(lignesDansBloc) * octetsLigne);
+    bloc.dernier = lignesAjoutees == hauteur;
+    lignesDansBloc = 0;
+    if (!fil.joinable()) {
+      Comprime(bloc);
+      ++publies;
+      ++compresses;
+      return;
+    }
+    std::lock_guard verrou(m);
+    ++publies;
+    attente.notify_all();
+  }
+
+  uint8_t* LigneSuivante() {
+    if (lignesDansBloc == 0 && fil.joinable()) {
+      std::unique_lock verrou(m);
+      attente.wait(verrou, [&] { return publies - compresses < kBlocs; });
+    }
+    return blocs[publies % kBlocs].octets.get() + size_t(lignesDansBloc) * octetsLigne;
+  }
+
+  const size_t largeur;
+  const int hauteur;
+  const uint8_t type;
+  const size_t octetsLigne;
+  const int lignesBloc;
   QByteArray png;
+  std::optional<FluxIdat> flux;
+  Bloc blocs[kBlocs];
+  int lignesAjoutees = 0, lignesDansBloc = 0;
+  bool refuse = false;  // a pixel was not grey
+  uint32_t ecarts = 0;  // in colour: not 0 once a pixel is not grey
+
+  std::mutex m;
+  std::condition_variable attente;
+  uint64_t publies = 0, compresses = 0;  // blocks
+  bool arret = false;
+  std::exception_ptr erreur;  // the compressor's, once it has failed
+  std::thread fil;
+};
+
+PngEnFlux::PngEnFlux(int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY)
+    : etat_(std::make_unique<Etat>(largeur, hauteur, gris)) {
+  Etat& e = *etat_;
+  QByteArray& png = e.png;
   png.append(kSignature, sizeof kSignature);
   char ihdr[13];
-  PoseGrosBoutiste(ihdr, uint32_t(largeur));
-  PoseGrosBoutiste(ihdr + 4, uint32_t(hauteur));
+  PoseGrosBoutiste(ihdr, uint32_t(e.largeur));
+  PoseGrosBoutiste(ihdr + 4, uint32_t(e.hauteur));
   ihdr[8] = 8;  // bits a channel
-  ihdr[9] = char(type);
+  ihdr[9] = char(e.type);
   ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
   AjouteMorceau(png, "IHDR", ihdr, sizeof ihdr);
-  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+  if (pointsParMetreX > 0 && pointsParMetreY > 0) {
     char phys[9];
-    PoseGrosBoutiste(phys, uint32_t(image.dotsPerMeterX()));
-    PoseGrosBoutiste(phys + 4, uint32_t(image.dotsPerMeterY()));
+    PoseGrosBoutiste(phys, uint32_t(pointsParMetreX));
+    PoseGrosBoutiste(phys + 4, uint32_t(pointsParMetreY));
     phys[8] = 1;  // the unit is the metre
     AjouteMorceau(png, "pHYs", phys, sizeof phys);
   }
-
-  const size_t octetsLigne = 1 + largeur * (type == kTypeGris ? 1 : 3);
-  const int lignesBloc = int(std::max<size_t>(1, kBlocLignes / octetsLigne));
-  auto bloc = std::make_unique_for_overwrite<uint8_t[]>(size_t(lignesBloc) * octetsLigne);
-  FluxIdat flux(png);
-  for (int y = 0; y < hauteur; y += lignesBloc) {
-    const int n = std::min(lignesBloc, hauteur - y);
-    for (int k = 0; k < n; ++k) {
-      const auto* pixels = reinterpret_cast<const uint32_t*>(image.constScanLine(y + k));
-      uint8_t* sortie = bloc.get() + size_t(k) * octetsLigne;
-      if (type == kTypeRgb) {
-        LigneRgb(pixels, largeur, sortie);
-      } else if (!LigneGrise(pixels, largeur, sortie)) {
-        return std::nullopt;
-      }
-    }
-    flux.Ajoute(bloc.get(), uint32_t(size_t(n) * octetsLigne), y + n == hauteur);
+  e.flux.emplace(png);
+  for (Etat::Bloc& bloc : e.blocs) bloc.octets = std::make_unique_for_overwrite<uint8_t[]>(size_t(e.lignesBloc) * e.octetsLigne);
+  try {
+    e.fil = std::thread([&e] { e.Compresse(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: each block is compressed as it is handed over.
   }
-  AjouteMorceau(png, "IEND", nullptr, 0);
-  return png;
 }
 
-}  // namespace
+PngEnFlux::~PngEnFlux() {
+  Etat& e = *etat_;
+  if (e.fil.joinable()) {
+    {
+      std::lock_guard verrou(e.m);
+      e.arret = true;
+      e.attente.notify_all();
+    }
+    e.fil.join();
+  }
+}
+
+bool PngEnFlux::AjouteLignes(const uint32_t* pixels, qsizetype parLigne, int n) {
+  Etat& e = *etat_;
+  if (e.refuse) return false;
+  for (int k = 0; k < n && e.lignesAjoutees < e.hauteur; ++k, pixels += parLigne) {
+    uint8_t* sortie = e.LigneSuivante();
+    if (e.type == kTypeRgb) {
+      e.ecarts |= LigneRgb(pixels, e.largeur, sortie);
+    } else if (!LigneGrise(pixels, e.largeur, sortie)) {
+      e.refuse = true;
+      return false;
+    }
+    ++e.lignesAjoutees;
+    if (++e.lignesDansBloc == e.lignesBloc || e.lignesAjoutees == e.hauteur) e.Publie();
+  }
+  return true;
+}
+
+bool PngEnFlux::QueDesGris() const { return etat_->type == kTypeGris ? !etat_->refuse : etat_->ecarts == 0; }
+
+QByteArray PngEnFlux::Termine() {
+  Etat& e = *etat_;
+  if (e.refuse || e.lignesAjoutees < e.hauteur) throw std::logic_error("PNG: rows missing");
+  // An image without rows still needs its (empty) compressed stream.
+  if (e.hauteur == 0 && e.publies == 0) e.Publie();
+  if (e.fil.joinable()) e.fil.join();
+  if (e.erreur) std::rethrow_exception(e.erreur);
+  AjouteMorceau(e.png, "IEND", nullptr, 0);
+  return std::move(e.png);
+}
 
 QByteArray OctetsPng(const QImage& source, const std::string& echec) {
   const int largeur = source.width(), hauteur = source.height();
@@ -174,12 +305,18 @@ QByteArray OctetsPng(const QImage& source, const std::string& echec) {
     const QImage image =
         source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) throw std::bad_alloc();
+    const auto* pixels = reinterpret_cast<const uint32_t*>(image.constBits());
+    const qsizetype parLigne = image.bytesPerLine() / 4;
     // A diagram in black on white holds only greys: stored as such, it has
     // a third of the bytes to compress, and every reader decodes the same
     // pixels. Any other colour, met while writing, starts the file again.
-    std::optional<QByteArray> png = Fichier(image, kTypeGris);
-    if (!png) png = Fichier(image, kTypeRgb);
-    return *std::move(png);
+    {
+      PngEnFlux gris(largeur, hauteur, true, image.dotsPerMeterX(), image.dotsPerMeterY());
+      if (gris.AjouteLignes(pixels, parLigne, hauteur)) return gris.Termine();
+    }
+    PngEnFlux rgb(largeur, hauteur, false, image.dotsPerMeterX(), image.dotsPerMeterY());
+    rgb.AjouteLignes(pixels, parLigne, hauteur);
+    return rgb.Termine();
   } catch (const std::bad_alloc&) {
     throw IoError(echec + ": " +
                   QStringLiteral("not enough memory to compress a %1 x %2 image").arg(largeur).arg(hauteur).toStdString());

@@ -156,11 +156,15 @@ void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 TSize QtCanvas::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
 
+void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible) {
+  painter.translate(cible.topLeft());
+  painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
+}
+
 void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,
                 double traitMinimal, HairlinePainter* traits) {
   painter.save();
-  painter.translate(cible.topLeft());
-  painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
+  PoseRepere(painter, image, cible);
   QtCanvas canvas(painter, mesure, traitMinimal, traits);
   image.Rejoue(canvas);
   painter.restore();

@@ -65,6 +65,11 @@ class QtCanvas : public TCanvas {
 
 class TMetafile;
 
+// Maps the picture's Width x Height logical units onto cible (device units
+// of the painter's current transform), after which the picture is drawn on
+// a QtCanvas over painter.
+void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible);
+
 // Replays the picture onto painter, its Width x Height logical units mapped
 // onto cible (device units of the painter's current transform). The one way
 // every Qt output draws a recorded diagram; traitMinimal and traits as for

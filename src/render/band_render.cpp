@@ -1,0 +1,262 @@
+#include "render/band_render.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "render/hairline_painter.h"
+#include "render/image_render.h"
+#include "render/qt_canvas.h"
+
+namespace quillmap {
+namespace {
+
+using Type = TEnregistrement::Type;
+
+// One shape of the picture with everything it is drawn with, and the rows
+// of the image it may touch.
+struct Forme {
+  Type type;
+  int32_t a, b, c, d;  // the box; a line from (a, b) to (c, d); a text at (a, b)
+  TPen crayon;
+  TBrush brosse;
+  // A text's.
+  uint32_t police;  // in Releve::polices
+  std::string_view texte;
+  int bkMode;
+  uint32_t alignement;
+  TColor couleurTexte;
+  int haut, bas;
+};
+
+// Rows of the image, one or two beyond every pixel a shape can reach: the
+// edge pixels antialiasing touches, and rounding.
+constexpr double kMargeLignes = 2;
+
+// The picture replayed onto it lists its shapes in order, each with the
+// state the replay draws it in.
+class Releve : public TCanvas {
+ public:
+  // echelle: device rows per logical unit; hauteur: the image's rows.
+  Releve(TTextMeasurer& mesure, double echelle, int hauteur) : mesure_(mesure), echelle_(echelle), hauteur_(hauteur) {}
+
+  std::vector<Forme> formes;
+  std::vector<TLogFont> polices;
+  // False once a shape would come out otherwise in bands.
+  bool secable = true;
+
+  void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override { Boite(Type::Rectangle, l, t, r, b); }
+  void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override { Boite(Type::Ellipse, l, t, r, b); }
+
+  void LineTo(int32_t x, int32_t y) override {
+    Forme f = Nouvelle(Type::LineTo, CurrentX(), CurrentY(), x, y);
+    // The line runs through pixel centres, half a unit below its ends.
+    Lignes(f, std::min(f.b, y), std::max(f.b, y) + 1, Pen().Width);
+    // Qt's lines drawn with a wide pen are placed from what the clip keeps
+    // of them: cut by a band's edge, such a line would move slightly, unless
+    // it runs along the rows.
+    if (Pen().Style != PS_NULL && Pen().Width != 0 && y != f.b) secable = false;
+    formes.push_back(f);
+    TCanvas::MoveTo(x, y);
+  }
+
+  void TextOut(int32_t x, int32_t y, std::string_view text) override {
+    if (text.empty()) return;
+    Forme f = Nouvelle(Type::TextOut, x, y, 0, 0);
+    if (polices.empty() || !(polices.back() == Font())) polices.push_back(Font());
+    f.police = uint32_t(polices.size() - 1);
+    f.texte = text;
+    f.bkMode = BkMode();
+    f.alignement = TextAlign();
+    f.couleurTexte = TextColor();
+    // Placed as QtCanvas places it; a glyph may reach beyond the measured
+    // cell (accents, another face standing in): a whole cell more either way.
+    const TTextMetric m = mesure_.Metrics(Font());
+    const uint32_t v = TextAlign() & TA_BASELINE;
+    const int64_t ligne = v == TA_BASELINE ? y : v == TA_BOTTOM ? int64_t(y) - m.Descent : int64_t(y) + m.Ascent;
+    Lignes(f, double(ligne) - m.Ascent - std::abs(m.Height), double(ligne) + m.Descent + std::abs(m.Height), 0);
+    formes.push_back(f);
+  }
+
+  TSize GetTextExtent(std::string_view text) override { return mesure_.Extent(Font(), text); }
+
+ private:
+  Forme Nouvelle(Type type, int32_t a, int32_t b, int32_t c, int32_t d) const {
+    Forme f{};
+    f.type = type;
+    f.a = a;
+    f.b = b;
+    f.c = c;
+    f.d = d;
+    f.crayon = Pen();
+    f.brosse = Brush();
+    return f;
+  }
+
+  void Boite(Type type, int32_t l, int32_t t, int32_t r, int32_t b) {
+    Forme f = Nouvelle(type, l, t, r, b);
+    Lignes(f, std::min(t, b), std::max(t, b), Pen().Width);
+    formes.push_back(f);
+  }
+
+  // The rows from logical haut to bas, and a pen's width more either way.
+  void Lignes(Forme& f, double haut, double bas, int largeurCrayon) const {
+    const double marge = kMargeLignes + std::abs(double(largeurCrayon)) * echelle_;
+    const double h = std::clamp(std::floor(haut * echelle_ - marge), -1.0, double(hauteur_));
+    const double b = std::clamp(std::ceil(bas * echelle_ + marge), -1.0, double(hauteur_));
+    f.haut = std::max(int(h), 0);
+    f.bas = std::min(int(b), hauteur_ - 1);
+  }
+
+  TTextMeasurer& mesure_;
+  double echelle_;
+  int hauteur_;
+};
+
+// Draws f on canvas in the state it was recorded in.
+void Dessine(QtCanvas& canvas, const Forme& f, const std::vector<TLogFont>& polices) {
+  if (!(canvas.Pen() == f.crayon)) {
+    canvas.DeleteObject(canvas.SelectObject(canvas.CreatePen(f.crayon.Style, f.crayon.Width, f.crayon.Color)));
+  }
+  if (!(canvas.Brush() == f.brosse)) {
+    canvas.DeleteObject(canvas.SelectObject(f.brosse.Style == BS_NULL ? canvas.GetStockObject(NULL_BRUSH)
+                                                                      : canvas.CreateSolidBrush(f.brosse.Color)));
+  }
+  switch (f.type) {
+    case Type::Rectangle:
+      canvas.Rectangle(f.a, f.b, f.c, f.d);
+      break;
+    case Type::Ellipse:
+      canvas.Ellipse(f.a, f.b, f.c, f.d);
+      break;
+    case Type::LineTo:
+      if (canvas.CurrentX() != f.a || canvas.CurrentY() != f.b) canvas.MoveTo(f.a, f.b);
+      canvas.LineTo(f.c, f.d);
+      break;
+    case Type::TextOut:
+      if (!(canvas.Font() == polices[f.police])) {
+        canvas.DeleteObject(canvas.SelectObject(canvas.CreateFontIndirect(polices[f.police])));
+      }
+      canvas.SetBkMode(f.bkMode);
+      canvas.SetTextAlign(f.alignement);
+      canvas.SetTextColor(f.couleurTexte);
+      canvas.TextOut(f.a, f.b, f.texte);
+      break;
+    default:
+      break;
+  }
+}
+
+size_t Arrondi(size_t octets, size_t page) { return (octets + page - 1) / page * page; }
+
+// A band's pixels, with the rows of the image above and below it reserved
+// and inaccessible: an image laid over the band (its first row where the
+// image's row of the band's top falls) has the whole image's size, so Qt
+// sees the same device and places every pixel as on the whole image, and a
+// pixel written outside the band stops the program instead of landing in
+// other memory.
+class Bande {
+ public:
+  Bande(int largeur, int hauteur, int lignes)
+      : largeur_(largeur), hauteur_(hauteur), parLigne_(qsizetype(largeur) * 4) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t image = Arrondi(size_t(parLigne_) * size_t(hauteur), page);
+    taille_ = 2 * image;
+    void* p = ::mmap(nullptr, taille_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return;
+    reserve_ = static_cast<uchar*>(p);
+    pixels_ = reserve_ + image;
+    if (::mprotect(pixels_, Arrondi(size_t(parLigne_) * size_t(lignes), page), PROT_READ | PROT_WRITE) != 0) {
+      pixels_ = nullptr;
+    }
+  }
+  ~Bande() {
+    if (reserve_ != nullptr) ::munmap(reserve_, taille_);
+  }
+  Bande(const Bande&) = delete;
+  Bande& operator=(const Bande&) = delete;
+
+  bool Prete() const { return pixels_ != nullptr; }
+  uint32_t* Pixels() const { return reinterpret_cast<uint32_t*>(pixels_); }
+  qsizetype ParLigne() const { return parLigne_ / 4; }
+
+  // The image whose rows from haut up to haut + lignes are the band's.
+  QImage Image(int haut, int lignes) {
+    std::memset(pixels_, 0xff, size_t(parLigne_) * size_t(lignes));  // white
+    auto* debut = reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(pixels_) - uintptr_t(haut) * uintptr_t(parLigne_));
+    return QImage(debut, largeur_, hauteur_, parLigne_, QImage::Format_RGB32);
+  }
+
+ private:
+  int largeur_, hauteur_;
+  qsizetype parLigne_;
+  size_t taille_ = 0;
+  uchar* reserve_ = nullptr;
+  uchar* pixels_ = nullptr;
+};
+
+}  // namespace
+
+bool RenduParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec,
+                    const RecoitLignes& recoit, int lignesParBande) {
+  const int largeur = taille.width(), hauteur = taille.height();
+  const int lignes = std::clamp(lignesParBande, 1, std::max(hauteur, 1));
+  const QRectF cible(QPointF(0, 0), QSizeF(taille));
+  Releve releve(mesure, cible.height() / std::max(1, image.Height), hauteur);
+  image.Rejoue(releve);
+
+  auto entiere = [&] {
+    QImage pixels = RenduImage(image, mesure, taille, echec);
+    return recoit(reinterpret_cast<const uint32_t*>(pixels.constBits()), pixels.bytesPerLine() / 4, 0, hauteur);
+  };
+  if (!releve.secable || largeur <= 0 || hauteur <= 0) return entiere();
+  Bande bande(largeur, hauteur, lignes);
+  if (!bande.Prete()) return entiere();
+
+  // The shapes of each band, in the picture's order.
+  const int bandes = (hauteur + lignes - 1) / lignes;
+  std::vector<uint32_t> debuts(size_t(bandes) + 1, 0);
+  for (const Forme& f : releve.formes) {
+    for (int k = f.haut / lignes; k <= f.bas / lignes && f.haut <= f.bas; ++k) ++debuts[size_t(k) + 1];
+  }
+  for (int k = 0; k < bandes; ++k) debuts[size_t(k) + 1] += debuts[size_t(k)];
+  std::vector<uint32_t> formes(debuts.back());
+  {
+    std::vector<uint32_t> place(debuts.begin(), debuts.end() - 1);
+    for (uint32_t i = 0; i < releve.formes.size(); ++i) {
+      const Forme& f = releve.formes[i];
+      for (int k = f.haut / lignes; k <= f.bas / lignes && f.haut <= f.bas; ++k) formes[place[size_t(k)]++] = i;
+    }
+  }
+
+  for (int k = 0; k < bandes; ++k) {
+    const int haut = k * lignes, n = std::min(lignes, hauteur - haut);
+    QImage vue = bande.Image(haut, n);
+    {
+      HairlinePainter traits(vue, haut, haut + n);
+      QPainter painter(&vue);
+      // As RenduImage draws, clipped to the band's rows.
+      painter.setClipRect(QRect(0, haut, largeur, n));
+      painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+      PoseRepere(painter, image, cible);
+      QtCanvas canvas(painter, mesure, 0, &traits);
+      for (uint32_t i = debuts[size_t(k)]; i < debuts[size_t(k) + 1]; ++i) {
+        Dessine(canvas, releve.formes[formes[i]], releve.polices);
+      }
+    }
+    if (!recoit(bande.Pixels(), bande.ParLigne(), haut, n)) return false;
+  }
+  return true;
+}
+
+}  // namespace quillmap
