@@ -37,6 +37,9 @@ struct Forme {
   uint32_t alignement;
   TColor couleurTexte;
   int haut, bas;
+  // A line: drawn by the hairline painter, by Qt, or not at all.
+  enum class Voie : uint8_t { Qt, Directe, Rien } voie = Voie::Qt;
+  HairlinePainter::Trait trait;
 };
 
 // Rows of the image, one or two beyond every pixel a shape can reach: the
@@ -123,8 +126,25 @@ class Releve : public TCanvas {
   int hauteur_;
 };
 
-// Draws f on canvas in the state it was recorded in.
-void Dessine(QtCanvas& canvas, const Forme& f, const std::vector<TLogFont>& polices) {
+// How QtCanvas draws the line f on an image of the painter's transform:
+// the lines it hands to the hairline painter are placed on the image once
+// for every band.
+void Achemine(Forme& f, const QTransform& transform, const HairlinePainter& traits) {
+  QPointF debut, fin;
+  if (f.crayon.Style == PS_NULL || !ExtremitesTrait(f.a, f.b, f.c, f.d, debut, fin)) {
+    f.voie = Forme::Voie::Rien;
+  } else if (f.crayon.Width == 0 && traits.Place(debut, fin, CouleurQt(f.crayon.Color).rgb(), transform, f.trait)) {
+    f.voie = Forme::Voie::Directe;
+  }
+}
+
+// Draws f on canvas in the state it was recorded in, as the replay of the
+// whole picture on a QtCanvas would.
+void Dessine(QtCanvas& canvas, HairlinePainter& traits, const Forme& f, const std::vector<TLogFont>& polices) {
+  if (f.voie == Forme::Voie::Directe) {
+    traits.Trace(f.trait);
+    return;
+  }
   if (!(canvas.Pen() == f.crayon)) {
     canvas.DeleteObject(canvas.SelectObject(canvas.CreatePen(f.crayon.Style, f.crayon.Width, f.crayon.Color)));
   }
@@ -223,6 +243,19 @@ bool RenduParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille,
   Bande bande(largeur, hauteur, lignes);
   if (!bande.Prete()) return entiere();
 
+  {
+    // Every band's painter has this transform.
+    QImage vue = bande.Image(0, 0);
+    QPainter painter(&vue);
+    PoseRepere(painter, image, cible);
+    const QTransform transform = painter.combinedTransform();
+    const HairlinePainter traits(vue);
+    for (Forme& f : releve.formes) {
+      if (f.type == Type::LineTo) Achemine(f, transform, traits);
+      if (f.voie == Forme::Voie::Rien) f.bas = -1;
+    }
+  }
+
   // The shapes of each band, in the picture's order.
   const int bandes = (hauteur + lignes - 1) / lignes;
   std::vector<uint32_t> debuts(size_t(bandes) + 1, 0);
@@ -251,7 +284,7 @@ bool RenduParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille,
       PoseRepere(painter, image, cible);
       QtCanvas canvas(painter, mesure, 0, &traits);
       for (uint32_t i = debuts[size_t(k)]; i < debuts[size_t(k) + 1]; ++i) {
-        Dessine(canvas, releve.formes[formes[i]], releve.polices);
+        Dessine(canvas, traits, releve.formes[formes[i]], releve.polices);
       }
     }
     if (!recoit(bande.Pixels(), bande.ParLigne(), haut, n)) return false;

@@ -180,25 +180,42 @@ bool HairlinePainter::Accepte(const QTransform& transform) const {
   return pixels_ != nullptr && transform.type() <= QTransform::TxScale;
 }
 
-bool HairlinePainter::Trace(QPointF a, QPointF b, QRgb couleur, const QTransform& transform) {
+bool HairlinePainter::Place(QPointF a, QPointF b, QRgb couleur, const QTransform& transform, Trait& trait) const {
   if (!Accepte(transform)) return false;
   const QPointF debut = transform.map(a), fin = transform.map(b);
   // Qt draws a point there.
   if (debut == fin) return false;
   const bool vertical = debut.x() == fin.x();
   if (!vertical && debut.y() != fin.y()) return false;
+  trait = Trait{};
   double x1 = debut.x(), y1 = debut.y(), x2 = fin.x(), y2 = fin.y();
   if (!Rogne(x1, y1, x2, y2, largeur_, hauteur_)) return true;
   const int fx1 = Fixe26_6(x1), fy1 = Fixe26_6(y1), fx2 = Fixe26_6(x2), fy2 = Fixe26_6(y2);
-  const uint32_t opaque = 0xff000000u | couleur;
-  // A line shorter than a 64th of a pixel along its axis: Qt draws nothing.
-  if (vertical) {
-    if (fy1 != fy2)
-      Parcours(Axe{pixels_, parLigne_, 1, premiereLigne_, finLignes_, 0, largeur_}, fy1, fy2, fx1, opaque);
+  // A line shorter than a 64th of a pixel along its axis: Qt draws nothing,
+  // as from debut to fin equal.
+  trait.vertical = vertical;
+  trait.debut = vertical ? fy1 : fx1;
+  trait.fin = vertical ? fy2 : fx2;
+  trait.position = vertical ? fx1 : fy1;
+  trait.couleur = 0xff000000u | couleur;
+  return true;
+}
+
+void HairlinePainter::Trace(const Trait& trait) {
+  if (trait.debut == trait.fin) return;
+  if (trait.vertical) {
+    Parcours(Axe{pixels_, parLigne_, 1, premiereLigne_, finLignes_, 0, largeur_}, trait.debut, trait.fin,
+             trait.position, trait.couleur);
   } else {
-    if (fx1 != fx2)
-      Parcours(Axe{pixels_, 1, parLigne_, 0, largeur_, premiereLigne_, finLignes_}, fx1, fx2, fy1, opaque);
+    Parcours(Axe{pixels_, 1, parLigne_, 0, largeur_, premiereLigne_, finLignes_}, trait.debut, trait.fin,
+             trait.position, trait.couleur);
   }
+}
+
+bool HairlinePainter::Trace(QPointF a, QPointF b, QRgb couleur, const QTransform& transform) {
+  Trait trait;
+  if (!Place(a, b, couleur, transform, trait)) return false;
+  Trace(trait);
   return true;
 }
 

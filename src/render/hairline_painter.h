@@ -36,6 +36,20 @@ class HairlinePainter {
   // that is not horizontal or vertical on the image, or a single point.
   bool Trace(QPointF a, QPointF b, QRgb couleur, const QTransform& transform);
 
+  // A line placed on the image once, to be drawn by any painter on an image
+  // of the same size (each band of a picture drawn a band at a time).
+  struct Trait {
+    bool vertical = false;
+    int debut = 0, fin = 0;  // along the line, 26.6; equal: nothing to draw
+    int position = 0;        // across, 26.6
+    uint32_t couleur = 0;
+  };
+  // What Trace(a, b, couleur, transform) would do: false when it would
+  // return false, otherwise true with the line in trait.
+  bool Place(QPointF a, QPointF b, QRgb couleur, const QTransform& transform, Trait& trait) const;
+  // Draws a line Place gave.
+  void Trace(const Trait& trait);
+
  private:
   uint32_t* pixels_;
   int largeur_, hauteur_;

@@ -14,6 +14,7 @@
 
 class QPaintDevice;
 class QPainter;
+class QPointF;
 class QRectF;
 
 namespace quillmap {
@@ -33,6 +34,11 @@ inline constexpr double kTraitMinimalPoints = 0.25;
 double TraitMinimalPapier(const QPaintDevice& device);
 
 class HairlinePainter;
+
+// Where QtCanvas has Qt draw GDI's line from (x1, y1) to (x2, y2) with a
+// pen of flat ends: debut and fin, in logical units. False for a line of
+// no length, which draws nothing.
+bool ExtremitesTrait(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QPointF& debut, QPointF& fin);
 
 class QtCanvas : public TCanvas {
  public:
