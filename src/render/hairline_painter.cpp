@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/vector_registers.h"
+
 namespace quillmap {
 namespace {
 
@@ -25,27 +31,7 @@ struct Encre {
 
   Encre(uint32_t couleur, uint32_t couverture)
       : source(MultiplieOctets(couleur, couverture)), reste(255 - (source >> 24)) {}
-  uint32_t Sur(uint32_t pixel) const { return source + MultiplieOctets(pixel, reste); }
-  void Pose(uint32_t& pixel) const { pixel = Sur(pixel); }
-};
-
-// Along a run, pixel after pixel has the same colour (the white background,
-// a box's fill the line crosses): the ink's result on the last colour met
-// is kept, and a pixel of that colour takes it without the arithmetic.
-class EncreSuivie {
- public:
-  explicit EncreSuivie(const Encre& encre) : encre_(encre), avant_(0xffffffffu), apres_(encre.Sur(0xffffffffu)) {}
-  void Pose(uint32_t& pixel) {
-    if (pixel != avant_) {
-      avant_ = pixel;
-      apres_ = encre_.Sur(pixel);
-    }
-    pixel = apres_;
-  }
-
- private:
-  const Encre& encre_;
-  uint32_t avant_, apres_;
+  void Pose(uint32_t& pixel) const { pixel = source + MultiplieOctets(pixel, reste); }
 };
 
 // Positions in 26.6 fixed point, truncated as Qt converts them.
@@ -84,29 +70,75 @@ bool Rogne(double& x1, double& y1, double& x2, double& y2, double largeur, doubl
   return true;
 }
 
-// Rows ahead whose pixels a vertical run asks for early: each row of it is
-// in another part of memory, which the processor would otherwise wait for
-// row after row.
-constexpr int kRangsAvance = 32;
+#if defined(__SSE2__)
+// The same ink on several pixels at once: each channel of the pixel times
+// reste, rounded as MultiplieOctets rounds it, in 16 bits a channel, plus
+// the source's channel. The source's channel and that product never sum
+// above 255 (the source is premultiplied by its coverage, the product by
+// what the coverage leaves), so the channels add byte by byte.
+struct EncreVecteur {
+  __m128i reste, source;
+
+  // Two pixels side by side, the first (lower address) with premiere.
+  EncreVecteur(const Encre& premiere, const Encre& seconde)
+      : reste(_mm_set_epi16(short(seconde.reste), short(seconde.reste), short(seconde.reste), short(seconde.reste),
+                            short(premiere.reste), short(premiere.reste), short(premiere.reste),
+                            short(premiere.reste))),
+        source(_mm_set_epi32(int(seconde.source), int(premiere.source), int(seconde.source), int(premiere.source))) {}
+
+  // Each of the 8 channels of two pixels, widened to 16 bits, times reste.
+  __m128i Produit(__m128i canaux) const {
+    const __m128i t = _mm_mullo_epi16(canaux, reste);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+  }
+  // Pixels p[0] and p[1].
+  void PoseDeux(uint32_t* p) const {
+    const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    const __m128i r = _mm_add_epi8(_mm_packus_epi16(Produit(d), _mm_setzero_si128()), source);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), r);
+  }
+  // Pixels p[0] to p[3], when both inks are the same.
+  void PoseQuatre(uint32_t* p) const {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i bas = Produit(_mm_unpacklo_epi8(d, _mm_setzero_si128()));
+    const __m128i haut = Produit(_mm_unpackhi_epi8(d, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi8(_mm_packus_epi16(bas, haut), source));
+  }
+};
+#endif
 
 // The pixels of a run: n of them from p, pas from one to the next, each
-// with encre; with a second encre, the pixels travers further too.
+// with encre.
 void Couvre(uint32_t* p, qsizetype pas, int n, const Encre& encre) {
-  const bool loin = pas > 1;
-  EncreSuivie suivie(encre);
-  for (int k = 0; k < n; ++k, p += pas) {
-    if (loin && k + kRangsAvance < n) __builtin_prefetch(p + kRangsAvance * pas, 1);
-    suivie.Pose(p[0]);
+  int k = 0;
+#if defined(__SSE2__)
+  if (pas == 1) {
+    const EncreVecteur vecteur(encre, encre);
+    for (; k + 4 <= n; k += 4, p += 4) vecteur.PoseQuatre(p);
   }
+#endif
+  for (; k < n; ++k, p += pas) encre.Pose(p[0]);
 }
 
+// With a second ink, the pixels travers further too.
 void Couvre(uint32_t* p, qsizetype pas, qsizetype travers, int n, const Encre& encre, const Encre& seconde) {
-  const bool loin = pas > 1;
-  EncreSuivie suivie(encre), secondeSuivie(seconde);
+#if defined(__SSE2__)
+  // Down a column, each row's two pixels side by side.
+  if (travers == 1) {
+    const EncreVecteur vecteur(encre, seconde);
+    for (int k = 0; k < n; ++k, p += pas) vecteur.PoseDeux(p);
+    return;
+  }
+  // Along a row, then along the next.
+  if (pas == 1) {
+    Couvre(p, 1, n, encre);
+    Couvre(p + travers, 1, n, seconde);
+    return;
+  }
+#endif
   for (int k = 0; k < n; ++k, p += pas) {
-    if (loin && k + kRangsAvance < n) __builtin_prefetch(p + kRangsAvance * pas, 1);
-    suivie.Pose(p[0]);
-    secondeSuivie.Pose(p[travers]);
+    encre.Pose(p[0]);
+    seconde.Pose(p[travers]);
   }
 }
 
@@ -203,6 +235,7 @@ bool HairlinePainter::Place(QPointF a, QPointF b, QRgb couleur, const QTransform
 
 void HairlinePainter::Trace(const Trait& trait) {
   if (trait.debut == trait.fin) return;
+  VideMoitiesHautes();
   if (trait.vertical) {
     Parcours(Axe{pixels_, parLigne_, 1, premiereLigne_, finLignes_, 0, largeur_}, trait.debut, trait.fin,
              trait.position, trait.couleur);
