@@ -3,6 +3,10 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QString>
 #include <algorithm>
 #include <condition_variable>
@@ -19,6 +23,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "render/vector_registers.h"
 
 namespace quillmap {
 namespace {
@@ -111,7 +116,24 @@ class FluxIdat {
 bool LigneGrise(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
   *sortie++ = 0;
   uint32_t ecarts = 0;  // red against green, green against blue
-  for (size_t x = 0; x < largeur; ++x) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: their blue bytes, and what tells a colour.
+  __m128i ecartsVecteur = _mm_setzero_si128();
+  const __m128i octet = _mm_set1_epi32(0xff), deuxOctets = _mm_set1_epi32(0xffff);
+  for (; x + 16 <= largeur; x += 16) {
+    __m128i bleus[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x) + k);
+      ecartsVecteur = _mm_or_si128(ecartsVecteur, _mm_and_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)), deuxOctets));
+      bleus[k] = _mm_and_si128(p, octet);
+    }
+    const __m128i octets = _mm_packus_epi16(_mm_packs_epi32(bleus[0], bleus[1]), _mm_packs_epi32(bleus[2], bleus[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie + x), octets);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(ecartsVecteur, _mm_setzero_si128())) != 0xffff) return false;
+#endif
+  for (; x < largeur; ++x) {
     const uint32_t p = pixels[x];
     ecarts |= (p ^ (p >> 8)) & 0xffff;
     sortie[x] = uint8_t(p);
@@ -272,6 +294,7 @@ PngEnFlux::~PngEnFlux() {
 bool PngEnFlux::AjouteLignes(const uint32_t* pixels, qsizetype parLigne, int n) {
   Etat& e = *etat_;
   if (e.refuse) return false;
+  VideMoitiesHautes();
   for (int k = 0; k < n && e.lignesAjoutees < e.hauteur; ++k, pixels += parLigne) {
     uint8_t* sortie = e.LigneSuivante();
     if (e.type == kTypeRgb) {
