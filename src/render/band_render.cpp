@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct Forme {
   int bkMode;
   uint32_t alignement;
   TColor couleurTexte;
+  TTextMetric metrique;  // what the measurer gives for the text
+  TSize etendue;
   int haut, bas;
   // A line: drawn by the hairline painter, by Qt, or not at all.
   enum class Voie : uint8_t { Qt, Directe, Rien } voie = Voie::Qt;
@@ -85,6 +89,8 @@ class Releve : public TCanvas {
     // Placed as QtCanvas places it; a glyph may reach beyond the measured
     // cell (accents, another face standing in): a whole cell more either way.
     const TTextMetric m = mesure_.Metrics(Font());
+    f.metrique = m;
+    f.etendue = mesure_.Extent(Font(), text);
     const uint32_t v = TextAlign() & TA_BASELINE;
     const int64_t ligne = v == TA_BASELINE ? y : v == TA_BOTTOM ? int64_t(y) - m.Descent : int64_t(y) + m.Ascent;
     Lignes(f, double(ligne) - m.Ascent - std::abs(m.Height), double(ligne) + m.Descent + std::abs(m.Height), 0);
@@ -129,18 +135,37 @@ class Releve : public TCanvas {
 // How QtCanvas draws the line f on an image of the painter's transform:
 // the lines it hands to the hairline painter are placed on the image once
 // for every band.
-void Achemine(Forme& f, const QTransform& transform, const HairlinePainter& traits) {
+void Achemine(Forme& f, const QTransform& transform, QSize taille) {
   QPointF debut, fin;
   if (f.crayon.Style == PS_NULL || !ExtremitesTrait(f.a, f.b, f.c, f.d, debut, fin)) {
     f.voie = Forme::Voie::Rien;
-  } else if (f.crayon.Width == 0 && traits.Place(debut, fin, CouleurQt(f.crayon.Color).rgb(), transform, f.trait)) {
+  } else if (f.crayon.Width == 0 &&
+             HairlinePainter::Place(taille, debut, fin, CouleurQt(f.crayon.Color).rgb(), transform, f.trait)) {
     f.voie = Forme::Voie::Directe;
   }
 }
 
+// Answers QtCanvas with what the real measurer gave for the text being
+// drawn: the measurer is the recording thread's, and bands are drawn on
+// others.
+class MesureRetenue : public TTextMeasurer {
+ public:
+  void Retient(const TTextMetric& metrique, TSize etendue) {
+    metrique_ = metrique;
+    etendue_ = etendue;
+  }
+  TTextMetric Metrics(const TLogFont&) override { return metrique_; }
+  TSize Extent(const TLogFont&, std::string_view) override { return etendue_; }
+
+ private:
+  TTextMetric metrique_;
+  TSize etendue_;
+};
+
 // Draws f on canvas in the state it was recorded in, as the replay of the
 // whole picture on a QtCanvas would.
-void Dessine(QtCanvas& canvas, HairlinePainter& traits, const Forme& f, const std::vector<TLogFont>& polices) {
+void DessineForme(QtCanvas& canvas, HairlinePainter& traits, MesureRetenue& mesure, const Forme& f,
+                  const std::vector<TLogFont>& polices) {
   if (f.voie == Forme::Voie::Directe) {
     traits.Trace(f.trait);
     return;
@@ -170,6 +195,7 @@ void Dessine(QtCanvas& canvas, HairlinePainter& traits, const Forme& f, const st
       canvas.SetBkMode(f.bkMode);
       canvas.SetTextAlign(f.alignement);
       canvas.SetTextColor(f.couleurTexte);
+      mesure.Retient(f.metrique, f.etendue);
       canvas.TextOut(f.a, f.b, f.texte);
       break;
     default:
@@ -193,11 +219,12 @@ class Bande {
     const size_t image = Arrondi(size_t(parLigne_) * size_t(hauteur), page);
     taille_ = 2 * image;
     void* p = ::mmap(nullptr, taille_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) return;
+    if (p == MAP_FAILED) throw std::bad_alloc();
     reserve_ = static_cast<uchar*>(p);
     pixels_ = reserve_ + image;
     if (::mprotect(pixels_, Arrondi(size_t(parLigne_) * size_t(lignes), page), PROT_READ | PROT_WRITE) != 0) {
-      pixels_ = nullptr;
+      ::munmap(reserve_, taille_);
+      throw std::bad_alloc();
     }
   }
   ~Bande() {
@@ -206,7 +233,6 @@ class Bande {
   Bande(const Bande&) = delete;
   Bande& operator=(const Bande&) = delete;
 
-  bool Prete() const { return pixels_ != nullptr; }
   uint32_t* Pixels() const { return reinterpret_cast<uint32_t*>(pixels_); }
   qsizetype ParLigne() const { return parLigne_ / 4; }
 
@@ -227,67 +253,124 @@ class Bande {
 
 }  // namespace
 
-bool RenduParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec,
-                    const RecoitLignes& recoit, int lignesParBande) {
-  const int largeur = taille.width(), hauteur = taille.height();
-  const int lignes = std::clamp(lignesParBande, 1, std::max(hauteur, 1));
-  const QRectF cible(QPointF(0, 0), QSizeF(taille));
-  Releve releve(mesure, cible.height() / std::max(1, image.Height), hauteur);
-  image.Rejoue(releve);
+struct DecoupeBandes::Plan {
+  QSize taille;
+  int lignes = 1, bandes = 0;
+  bool secable = false;
+  int32_t largeurLogique = 0, hauteurLogique = 0;
+  std::vector<Forme> formes;
+  std::vector<TLogFont> polices;
+  // The shapes of band k, in the picture's order: formes[indices[i]] for i
+  // from debuts[k] up to debuts[k + 1].
+  std::vector<uint32_t> debuts, indices;
 
-  auto entiere = [&] {
-    QImage pixels = RenduImage(image, mesure, taille, echec);
-    return recoit(reinterpret_cast<const uint32_t*>(pixels.constBits()), pixels.bytesPerLine() / 4, 0, hauteur);
-  };
-  if (!releve.secable || largeur <= 0 || hauteur <= 0) return entiere();
-  Bande bande(largeur, hauteur, lignes);
-  if (!bande.Prete()) return entiere();
+  QRectF Cible() const { return QRectF(QPointF(0, 0), QSizeF(taille)); }
+};
+
+DecoupeBandes::DecoupeBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int lignesParBande)
+    : plan_(std::make_unique<Plan>()) {
+  Plan& p = *plan_;
+  const int hauteur = std::max(taille.height(), 0);
+  p.taille = taille;
+  p.lignes = std::clamp(lignesParBande, 1, std::max(hauteur, 1));
+  p.bandes = (hauteur + p.lignes - 1) / p.lignes;
+  p.largeurLogique = image.Width;
+  p.hauteurLogique = image.Height;
+  Releve releve(mesure, p.Cible().height() / std::max(1, image.Height), hauteur);
+  image.Rejoue(releve);
+  p.secable = releve.secable && taille.width() > 0 && hauteur > 0;
+  p.formes = std::move(releve.formes);
+  p.polices = std::move(releve.polices);
+  if (!p.secable) return;
 
   {
     // Every band's painter has this transform.
-    QImage vue = bande.Image(0, 0);
-    QPainter painter(&vue);
-    PoseRepere(painter, image, cible);
+    QImage petite(1, 1, QImage::Format_RGB32);
+    QPainter painter(&petite);
+    PoseRepere(painter, p.largeurLogique, p.hauteurLogique, p.Cible());
     const QTransform transform = painter.combinedTransform();
-    const HairlinePainter traits(vue);
-    for (Forme& f : releve.formes) {
-      if (f.type == Type::LineTo) Achemine(f, transform, traits);
+    for (Forme& f : p.formes) {
+      if (f.type == Type::LineTo) Achemine(f, transform, taille);
       if (f.voie == Forme::Voie::Rien) f.bas = -1;
     }
   }
 
-  // The shapes of each band, in the picture's order.
-  const int bandes = (hauteur + lignes - 1) / lignes;
-  std::vector<uint32_t> debuts(size_t(bandes) + 1, 0);
-  for (const Forme& f : releve.formes) {
-    for (int k = f.haut / lignes; k <= f.bas / lignes && f.haut <= f.bas; ++k) ++debuts[size_t(k) + 1];
+  p.debuts.assign(size_t(p.bandes) + 1, 0);
+  for (const Forme& f : p.formes) {
+    for (int k = f.haut / p.lignes; k <= f.bas / p.lignes && f.haut <= f.bas; ++k) ++p.debuts[size_t(k) + 1];
   }
-  for (int k = 0; k < bandes; ++k) debuts[size_t(k) + 1] += debuts[size_t(k)];
-  std::vector<uint32_t> formes(debuts.back());
-  {
-    std::vector<uint32_t> place(debuts.begin(), debuts.end() - 1);
-    for (uint32_t i = 0; i < releve.formes.size(); ++i) {
-      const Forme& f = releve.formes[i];
-      for (int k = f.haut / lignes; k <= f.bas / lignes && f.haut <= f.bas; ++k) formes[place[size_t(k)]++] = i;
-    }
+  for (int k = 0; k < p.bandes; ++k) p.debuts[size_t(k) + 1] += p.debuts[size_t(k)];
+  p.indices.resize(p.debuts.back());
+  std::vector<uint32_t> place(p.debuts.begin(), p.debuts.end() - 1);
+  for (uint32_t i = 0; i < p.formes.size(); ++i) {
+    const Forme& f = p.formes[i];
+    for (int k = f.haut / p.lignes; k <= f.bas / p.lignes && f.haut <= f.bas; ++k) p.indices[place[size_t(k)]++] = i;
   }
+}
 
-  for (int k = 0; k < bandes; ++k) {
-    const int haut = k * lignes, n = std::min(lignes, hauteur - haut);
-    QImage vue = bande.Image(haut, n);
-    {
-      HairlinePainter traits(vue, haut, haut + n);
-      QPainter painter(&vue);
-      // As RenduImage draws, clipped to the band's rows.
-      painter.setClipRect(QRect(0, haut, largeur, n));
-      painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-      PoseRepere(painter, image, cible);
-      QtCanvas canvas(painter, mesure, 0, &traits);
-      for (uint32_t i = debuts[size_t(k)]; i < debuts[size_t(k) + 1]; ++i) {
-        Dessine(canvas, traits, releve.formes[formes[i]], releve.polices);
-      }
+DecoupeBandes::~DecoupeBandes() = default;
+
+bool DecoupeBandes::Secable() const { return plan_->secable; }
+QSize DecoupeBandes::Taille() const { return plan_->taille; }
+int DecoupeBandes::Bandes() const { return plan_->bandes; }
+int DecoupeBandes::LignesParBande() const { return plan_->lignes; }
+int DecoupeBandes::Haut(int bande) const { return bande * plan_->lignes; }
+int DecoupeBandes::Lignes(int bande) const {
+  return std::min(plan_->lignes, plan_->taille.height() - bande * plan_->lignes);
+}
+
+struct PinceauBandes::Etat {
+  explicit Etat(const DecoupeBandes::Plan& p) : plan(p), bande(p.taille.width(), p.taille.height(), p.lignes) {}
+  const DecoupeBandes::Plan& plan;
+  Bande bande;
+  MesureRetenue mesure;
+};
+
+PinceauBandes::PinceauBandes(const DecoupeBandes& decoupe) : etat_(std::make_unique<Etat>(*decoupe.plan_)) {}
+
+PinceauBandes::~PinceauBandes() = default;
+
+qsizetype PinceauBandes::ParLigne() const { return etat_->bande.ParLigne(); }
+
+const uint32_t* PinceauBandes::Dessine(int k) {
+  Etat& e = *etat_;
+  const DecoupeBandes::Plan& p = e.plan;
+  const int haut = k * p.lignes, n = std::min(p.lignes, p.taille.height() - haut);
+  QImage vue = e.bande.Image(haut, n);
+  HairlinePainter traits(vue, haut, haut + n);
+  QPainter painter(&vue);
+  // As RenduImage draws, clipped to the band's rows.
+  painter.setClipRect(QRect(0, haut, p.taille.width(), n));
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  PoseRepere(painter, p.largeurLogique, p.hauteurLogique, p.Cible());
+  {
+    QtCanvas canvas(painter, e.mesure, 0, &traits);
+    for (uint32_t i = p.debuts[size_t(k)]; i < p.debuts[size_t(k) + 1]; ++i) {
+      DessineForme(canvas, traits, e.mesure, p.formes[p.indices[i]], p.polices);
     }
-    if (!recoit(bande.Pixels(), bande.ParLigne(), haut, n)) return false;
+  }
+  painter.end();
+  return e.bande.Pixels();
+}
+
+bool RenduParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec,
+                    const RecoitLignes& recoit, int lignesParBande) {
+  auto entiere = [&] {
+    QImage pixels = RenduImage(image, mesure, taille, echec);
+    return recoit(reinterpret_cast<const uint32_t*>(pixels.constBits()), pixels.bytesPerLine() / 4, 0,
+                  pixels.height());
+  };
+  const DecoupeBandes decoupe(image, mesure, taille, lignesParBande);
+  if (!decoupe.Secable()) return entiere();
+  std::optional<PinceauBandes> pinceau;
+  try {
+    pinceau.emplace(decoupe);
+  } catch (const std::bad_alloc&) {
+    return entiere();
+  }
+  for (int k = 0; k < decoupe.Bandes(); ++k) {
+    const uint32_t* pixels = pinceau->Dessine(k);
+    if (!recoit(pixels, pinceau->ParLigne(), decoupe.Haut(k), decoupe.Lignes(k))) return false;
   }
   return true;
 }

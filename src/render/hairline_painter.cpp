@@ -212,8 +212,9 @@ bool HairlinePainter::Accepte(const QTransform& transform) const {
   return pixels_ != nullptr && transform.type() <= QTransform::TxScale;
 }
 
-bool HairlinePainter::Place(QPointF a, QPointF b, QRgb couleur, const QTransform& transform, Trait& trait) const {
-  if (!Accepte(transform)) return false;
+bool HairlinePainter::Place(QSize taille, QPointF a, QPointF b, QRgb couleur, const QTransform& transform,
+                            Trait& trait) {
+  if (transform.type() > QTransform::TxScale) return false;
   const QPointF debut = transform.map(a), fin = transform.map(b);
   // Qt draws a point there.
   if (debut == fin) return false;
@@ -221,7 +222,7 @@ bool HairlinePainter::Place(QPointF a, QPointF b, QRgb couleur, const QTransform
   if (!vertical && debut.y() != fin.y()) return false;
   trait = Trait{};
   double x1 = debut.x(), y1 = debut.y(), x2 = fin.x(), y2 = fin.y();
-  if (!Rogne(x1, y1, x2, y2, largeur_, hauteur_)) return true;
+  if (!Rogne(x1, y1, x2, y2, taille.width(), taille.height())) return true;
   const int fx1 = Fixe26_6(x1), fy1 = Fixe26_6(y1), fx2 = Fixe26_6(x2), fy2 = Fixe26_6(y2);
   // A line shorter than a 64th of a pixel along its axis: Qt draws nothing,
   // as from debut to fin equal.
@@ -247,7 +248,7 @@ void HairlinePainter::Trace(const Trait& trait) {
 
 bool HairlinePainter::Trace(QPointF a, QPointF b, QRgb couleur, const QTransform& transform) {
   Trait trait;
-  if (!Place(a, b, couleur, transform, trait)) return false;
+  if (!Accepte(transform) || !Place(QSize(largeur_, hauteur_), a, b, couleur, transform, trait)) return false;
   Trace(trait);
   return true;
 }

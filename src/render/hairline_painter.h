@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRgb>
+#include <QSize>
 #include <QTransform>
 
 namespace quillmap {
@@ -44,9 +45,10 @@ class HairlinePainter {
     int position = 0;        // across, 26.6
     uint32_t couleur = 0;
   };
-  // What Trace(a, b, couleur, transform) would do: false when it would
-  // return false, otherwise true with the line in trait.
-  bool Place(QPointF a, QPointF b, QRgb couleur, const QTransform& transform, Trait& trait) const;
+  // What Trace(a, b, couleur, transform) does on an image of taille
+  // pixels: false when it leaves the line to Qt, otherwise true with the
+  // line in trait.
+  static bool Place(QSize taille, QPointF a, QPointF b, QRgb couleur, const QTransform& transform, Trait& trait);
   // Draws a line Place gave.
   void Trace(const Trait& trait);
 

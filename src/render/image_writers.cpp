@@ -10,12 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <new>
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
-#include "render/band_render.h"
-#include "render/png_writer.h"
+#include "render/png_render.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
@@ -50,47 +48,6 @@ QSize TaillePng(const TMetafile& image, const PngOptions& options) {
 
 double MetresLogiques(int32_t unites) { return std::max(1, unites) / kPixelsLogiquesParPouce * kMetresParPouce; }
 
-bool Gris(TColor c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
-
-// Whether every pen, brush and text of the picture is a grey (the stock
-// objects are): drawn on white, its pixels are then greys too.
-bool CouleursGrises(const TMetafile& image) {
-  using Type = TEnregistrement::Type;
-  for (const TEnregistrement& e : image.Enregistrements()) {
-    if ((e.type == Type::CreatePen && !Gris(TColor(e.c))) ||
-        ((e.type == Type::CreateBrush || e.type == Type::SetTextColor) && !Gris(TColor(e.a)))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The PNG file OctetsPng makes of RenduImage's pixels, the image drawn and
-// compressed a band at a time. Its colour type is guessed from the
-// picture's colours; pixels that belie the guess (a colour drawn out of
-// sight, or text antialiased in colours) make it again in the other type.
-QByteArray PngParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
-                        int pointsParMetreY, const std::string& echec) {
-  try {
-    bool gris = CouleursGrises(image);
-    for (;;) {
-      PngEnFlux png(taille.width(), taille.height(), gris, pointsParMetreX, pointsParMetreY);
-      const bool complet = RenduParBandes(image, mesure, taille, echec,
-                                          [&](const uint32_t* pixels, qsizetype parLigne, int, int n) {
-                                            return png.AjouteLignes(pixels, parLigne, n);
-                                          });
-      if (complet && (gris || !png.QueDesGris())) return png.Termine();
-      gris = !gris;
-    }
-  } catch (const std::bad_alloc&) {
-    throw IoError(echec + ": " +
-                  QStringLiteral("not enough memory to compress a %1 x %2 image")
-                      .arg(taille.width())
-                      .arg(taille.height())
-                      .toStdString());
-  }
-}
-
 }  // namespace
 
 void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& chemin, const PngOptions& options) {
@@ -106,8 +63,8 @@ void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& 
   // Readers place an image by its stored resolution: a wider image must come
   // out finer, not larger, than the EMF and SVG of the same picture.
   const QByteArray png =
-      PngParBandes(image, mesure, taille, PointsParMetre(taille.width(), MetresLogiques(image.Width)),
-                   PointsParMetre(taille.height(), MetresLogiques(image.Height)), "Cannot write " + chemin);
+      PngDuDessin(image, mesure, taille, PointsParMetre(taille.width(), MetresLogiques(image.Width)),
+                  PointsParMetre(taille.height(), MetresLogiques(image.Height)), "Cannot write " + chemin);
   EcritFichier(chemin, [&](QSaveFile& fichier) {
     return fichier.write(png) == png.size() ? QString() : fichier.errorString();
   });

@@ -9,17 +9,11 @@
 
 #include <QString>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/errors.h"
@@ -40,9 +34,6 @@ constexpr int kNiveauCompression = 1;
 
 // The compressed bytes go out a chunk at a time.
 constexpr uint32_t kIdatMax = uint32_t(1) << 18;
-// Rows are laid out for the compressor a block at a time, small enough to
-// stay in the processor's cache.
-constexpr size_t kBlocLignes = size_t(1) << 17;
 
 constexpr char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
@@ -85,8 +76,9 @@ class FluxIdat {
   }
 
   // dernier: these are the stream's last bytes.
-  void Ajoute(uint8_t* octets, uint32_t taille, bool dernier) {
-    flux_.next_in = octets;
+  void Ajoute(const uint8_t* octets, uint32_t taille, bool dernier) {
+    // ISA-L only reads its input.
+    flux_.next_in = const_cast<uint8_t*>(octets);
     flux_.avail_in = taille;
     flux_.end_of_stream = dernier ? 1 : 0;
     do {
@@ -110,15 +102,20 @@ class FluxIdat {
   isal_zstream flux_;
 };
 
-// A row as PNG stores it before compression, led by its filter byte. No
-// filter: on a diagram's flat colours the filters save little and cost a
-// pass over every byte. In grey, false as soon as a pixel is not grey.
-bool LigneGrise(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
+}  // namespace
+
+size_t OctetsLignePng(int largeur, bool gris) { return 1 + size_t(std::max(largeur, 0)) * (gris ? 1 : 3); }
+
+// No filter: on a diagram's flat colours the filters save little and cost a
+// pass over every byte.
+bool LignePngGrise(const uint32_t* pixels, int l, uint8_t* sortie) {
+  const size_t largeur = size_t(std::max(l, 0));
   *sortie++ = 0;
   uint32_t ecarts = 0;  // red against green, green against blue
   size_t x = 0;
 #if defined(__SSE2__)
   // Sixteen pixels at a time: their blue bytes, and what tells a colour.
+  VideMoitiesHautes();
   __m128i ecartsVecteur = _mm_setzero_si128();
   const __m128i octet = _mm_set1_epi32(0xff), deuxOctets = _mm_set1_epi32(0xffff);
   for (; x + 16 <= largeur; x += 16) {
@@ -141,8 +138,8 @@ bool LigneGrise(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
   return ecarts == 0;
 }
 
-// In colour; what it returns is 0 when every pixel of the row is a grey.
-uint32_t LigneRgb(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
+uint32_t LignePngCouleur(const uint32_t* pixels, int l, uint8_t* sortie) {
+  const size_t largeur = size_t(std::max(l, 0));
   *sortie++ = 0;
   uint32_t ecarts = 0;
   for (size_t x = 0; x < largeur; ++x) {
@@ -156,111 +153,20 @@ uint32_t LigneRgb(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
   return ecarts;
 }
 
-// Blocks of rows laid out and waiting for the compressor: while it takes
-// one, the next ones are filled.
-constexpr int kBlocs = 4;
-
-}  // namespace
-
-// The rows go a block at a time from the caller's thread, which lays them
-// out, to the compressing thread, through kBlocs blocks used in turn: block
-// n is the caller's until it is handed over (publies > n), then the
-// compressor's until it is done with it (compresses > n).
-struct PngEnFlux::Etat {
-  Etat(int l, int h, bool gris)
-      : largeur(size_t(std::max(l, 0))),
-        hauteur(std::max(h, 0)),
-        type(gris ? kTypeGris : kTypeRgb),
-        octetsLigne(1 + largeur * (gris ? 1 : 3)),
-        lignesBloc(int(std::max<size_t>(1, kBlocLignes / octetsLigne))) {}
-
-  void Compresse() {
-    for (;;) {
-      std::unique_lock verrou(m);
-      attente.wait(verrou, [&] { return arret || compresses < publies; });
-      if (arret) return;
-      const Bloc& bloc = blocs[compresses % kBlocs];
-      verrou.unlock();
-      Comprime(bloc);
-      // Once counted, the block is the caller's again.
-      const bool fin = bloc.dernier;
-      verrou.lock();
-      ++compresses;
-      attente.notify_all();
-      if (fin) return;
-    }
-  }
-
-  struct Bloc {
-    std::unique_ptr<uint8_t[]> octets;
-    uint32_t taille = 0;
-    bool dernier = false;
-  };
-
-  void Comprime(const Bloc& bloc) {
-    if (erreur) return;
-    try {
-      flux->Ajoute(bloc.octets.get(), bloc.taille, bloc.dernier);
-    } catch (...) {
-      erreur = std::current_exception();
-    }
-  }
-
-  // The block being filled, handed over once full or holding the last row.
-  void Publie() {
-    Bloc& bloc = blocs[publies % kBlocs];
-    bloc.taille = uint32_t(size_t(lignesDansBloc) * octetsLigne);
-    bloc.dernier = lignesAjoutees == hauteur;
-    lignesDansBloc = 0;
-    if (!fil.joinable()) {
-      Comprime(bloc);
-      ++publies;
-      ++compresses;
-      return;
-    }
-    std::lock_guard verrou(m);
-    ++publies;
-    attente.notify_all();
-  }
-
-  uint8_t* LigneSuivante() {
-    if (lignesDansBloc == 0 && fil.joinable()) {
-      std::unique_lock verrou(m);
-      attente.wait(verrou, [&] { return publies - compresses < kBlocs; });
-    }
-    return blocs[publies % kBlocs].octets.get() + size_t(lignesDansBloc) * octetsLigne;
-  }
-
-  const size_t largeur;
-  const int hauteur;
-  const uint8_t type;
-  const size_t octetsLigne;
-  const int lignesBloc;
+struct FluxPng::Etat {
   QByteArray png;
   std::optional<FluxIdat> flux;
-  Bloc blocs[kBlocs];
-  int lignesAjoutees = 0, lignesDansBloc = 0;
-  bool refuse = false;  // a pixel was not grey
-  uint32_t ecarts = 0;  // in colour: not 0 once a pixel is not grey
-
-  std::mutex m;
-  std::condition_variable attente;
-  uint64_t publies = 0, compresses = 0;  // blocks
-  bool arret = false;
-  std::exception_ptr erreur;  // the compressor's, once it has failed
-  std::thread fil;
 };
 
-PngEnFlux::PngEnFlux(int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY)
-    : etat_(std::make_unique<Etat>(largeur, hauteur, gris)) {
-  Etat& e = *etat_;
-  QByteArray& png = e.png;
+FluxPng::FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY)
+    : etat_(std::make_unique<Etat>()) {
+  QByteArray& png = etat_->png;
   png.append(kSignature, sizeof kSignature);
   char ihdr[13];
-  PoseGrosBoutiste(ihdr, uint32_t(e.largeur));
-  PoseGrosBoutiste(ihdr + 4, uint32_t(e.hauteur));
+  PoseGrosBoutiste(ihdr, uint32_t(std::max(largeur, 0)));
+  PoseGrosBoutiste(ihdr + 4, uint32_t(std::max(hauteur, 0)));
   ihdr[8] = 8;  // bits a channel
-  ihdr[9] = char(e.type);
+  ihdr[9] = char(gris ? kTypeGris : kTypeRgb);
   ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
   AjouteMorceau(png, "IHDR", ihdr, sizeof ihdr);
   if (pointsParMetreX > 0 && pointsParMetreY > 0) {
@@ -270,57 +176,45 @@ PngEnFlux::PngEnFlux(int largeur, int hauteur, bool gris, int pointsParMetreX, i
     phys[8] = 1;  // the unit is the metre
     AjouteMorceau(png, "pHYs", phys, sizeof phys);
   }
-  e.flux.emplace(png);
-  for (Etat::Bloc& bloc : e.blocs) bloc.octets = std::make_unique_for_overwrite<uint8_t[]>(size_t(e.lignesBloc) * e.octetsLigne);
-  try {
-    e.fil = std::thread([&e] { e.Compresse(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: each block is compressed as it is handed over.
-  }
+  etat_->flux.emplace(png);
 }
 
-PngEnFlux::~PngEnFlux() {
-  Etat& e = *etat_;
-  if (e.fil.joinable()) {
-    {
-      std::lock_guard verrou(e.m);
-      e.arret = true;
-      e.attente.notify_all();
+FluxPng::~FluxPng() = default;
+
+void FluxPng::Ajoute(const uint8_t* lignes, size_t octets, bool dernier) {
+  etat_->flux->Ajoute(lignes, uint32_t(octets), dernier);
+}
+
+QByteArray FluxPng::Termine() {
+  AjouteMorceau(etat_->png, "IEND", nullptr, 0);
+  return std::move(etat_->png);
+}
+
+namespace {
+
+// The whole file in one colour type; in grey, nothing once a pixel is not.
+std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
+  const int largeur = image.width(), hauteur = image.height();
+  const size_t octetsLigne = OctetsLignePng(largeur, gris);
+  auto bloc = std::make_unique_for_overwrite<uint8_t[]>(size_t(kLignesPngParBloc) * octetsLigne);
+  FluxPng flux(largeur, hauteur, gris, image.dotsPerMeterX(), image.dotsPerMeterY());
+  for (int y = 0; y < hauteur; y += kLignesPngParBloc) {
+    const int n = std::min(kLignesPngParBloc, hauteur - y);
+    for (int k = 0; k < n; ++k) {
+      const auto* pixels = reinterpret_cast<const uint32_t*>(image.constScanLine(y + k));
+      uint8_t* sortie = bloc.get() + size_t(k) * octetsLigne;
+      if (!gris) {
+        LignePngCouleur(pixels, largeur, sortie);
+      } else if (!LignePngGrise(pixels, largeur, sortie)) {
+        return std::nullopt;
+      }
     }
-    e.fil.join();
+    flux.Ajoute(bloc.get(), size_t(n) * octetsLigne, y + n == hauteur);
   }
+  return flux.Termine();
 }
 
-bool PngEnFlux::AjouteLignes(const uint32_t* pixels, qsizetype parLigne, int n) {
-  Etat& e = *etat_;
-  if (e.refuse) return false;
-  VideMoitiesHautes();
-  for (int k = 0; k < n && e.lignesAjoutees < e.hauteur; ++k, pixels += parLigne) {
-    uint8_t* sortie = e.LigneSuivante();
-    if (e.type == kTypeRgb) {
-      e.ecarts |= LigneRgb(pixels, e.largeur, sortie);
-    } else if (!LigneGrise(pixels, e.largeur, sortie)) {
-      e.refuse = true;
-      return false;
-    }
-    ++e.lignesAjoutees;
-    if (++e.lignesDansBloc == e.lignesBloc || e.lignesAjoutees == e.hauteur) e.Publie();
-  }
-  return true;
-}
-
-bool PngEnFlux::QueDesGris() const { return etat_->type == kTypeGris ? !etat_->refuse : etat_->ecarts == 0; }
-
-QByteArray PngEnFlux::Termine() {
-  Etat& e = *etat_;
-  if (e.refuse || e.lignesAjoutees < e.hauteur) throw std::logic_error("PNG: rows missing");
-  // An image without rows still needs its (empty) compressed stream.
-  if (e.hauteur == 0 && e.publies == 0) e.Publie();
-  if (e.fil.joinable()) e.fil.join();
-  if (e.erreur) std::rethrow_exception(e.erreur);
-  AjouteMorceau(e.png, "IEND", nullptr, 0);
-  return std::move(e.png);
-}
+}  // namespace
 
 QByteArray OctetsPng(const QImage& source, const std::string& echec) {
   const int largeur = source.width(), hauteur = source.height();
@@ -328,18 +222,12 @@ QByteArray OctetsPng(const QImage& source, const std::string& echec) {
     const QImage image =
         source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) throw std::bad_alloc();
-    const auto* pixels = reinterpret_cast<const uint32_t*>(image.constBits());
-    const qsizetype parLigne = image.bytesPerLine() / 4;
     // A diagram in black on white holds only greys: stored as such, it has
     // a third of the bytes to compress, and every reader decodes the same
     // pixels. Any other colour, met while writing, starts the file again.
-    {
-      PngEnFlux gris(largeur, hauteur, true, image.dotsPerMeterX(), image.dotsPerMeterY());
-      if (gris.AjouteLignes(pixels, parLigne, hauteur)) return gris.Termine();
-    }
-    PngEnFlux rgb(largeur, hauteur, false, image.dotsPerMeterX(), image.dotsPerMeterY());
-    rgb.AjouteLignes(pixels, parLigne, hauteur);
-    return rgb.Termine();
+    std::optional<QByteArray> png = Fichier(image, true);
+    if (!png) png = Fichier(image, false);
+    return *std::move(png);
   } catch (const std::bad_alloc&) {
     throw IoError(echec + ": " +
                   QStringLiteral("not enough memory to compress a %1 x %2 image").arg(largeur).arg(hauteur).toStdString());

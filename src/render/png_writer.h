@@ -7,12 +7,16 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QtGlobal>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace quillmap {
+
+// Rows handed to the compressor at a time: a diagram drawn a band at a time
+// has bands of as many rows, laid out and compressed as they come.
+constexpr int kLignesPngParBloc = 32;
 
 // The image's pixels, opaque (an alpha channel is dropped), with its
 // resolution in a pHYs chunk when it has one. When memory runs short,
@@ -20,31 +24,35 @@ namespace quillmap {
 // echec says what the image was for ("Cannot write /tmp/a.png").
 QByteArray OctetsPng(const QImage& image, const std::string& echec);
 
-// A PNG file written as its rows come, top to bottom, for an image that is
-// drawn a band at a time: rows are laid out for the compressor as they are
-// added, and compressed on a thread of the writer's own while the caller
-// draws the next ones. The bytes are those OctetsPng gives for the image
-// of these rows in that colour type.
-class PngEnFlux {
- public:
-  // gris: each pixel is stored as one grey byte (colour type 0), otherwise
-  // as red, green and blue. The pHYs chunk holds pointsParMetreX and Y
-  // (pixels per metre) when both are above 0. Throws std::bad_alloc when
-  // memory runs short.
-  PngEnFlux(int largeur, int hauteur, bool gris, int pointsParMetreX = 0, int pointsParMetreY = 0);
-  // Stops the compression, wherever it is.
-  ~PngEnFlux();
-  PngEnFlux(const PngEnFlux&) = delete;
-  PngEnFlux& operator=(const PngEnFlux&) = delete;
+// A row as the file stores it before compression: its filter byte, then
+// each pixel as one grey byte or as red, green and blue.
+size_t OctetsLignePng(int largeur, bool gris);
 
-  // Adds n rows in Format_RGB32 (alpha ignored), the first at pixels, the
-  // next parLigne pixels further. In grey, returns false as soon as a pixel
-  // is not a grey, and takes no more rows: the file needs the colours.
-  bool AjouteLignes(const uint32_t* pixels, qsizetype parLigne, int n);
-  // In colour, whether every pixel added so far was a grey.
-  bool QueDesGris() const;
-  // The file, once the image's every row has been added. Throws
-  // std::bad_alloc when memory ran short on the way.
+// Lays out a row of largeur pixels in Format_RGB32 (alpha ignored) into
+// sortie, OctetsLignePng(largeur, true) bytes. False as soon as a pixel is
+// not a grey: the row then needs its colours (sortie holds nothing usable).
+bool LignePngGrise(const uint32_t* pixels, int largeur, uint8_t* sortie);
+
+// The same in colour, OctetsLignePng(largeur, false) bytes; returns 0 when
+// every pixel of the row is a grey.
+uint32_t LignePngCouleur(const uint32_t* pixels, int largeur, uint8_t* sortie);
+
+// A PNG file whose rows, laid out as above, are compressed as they come,
+// top to bottom. OctetsPng's file of an image is this stream's, fed with
+// its rows kLignesPngParBloc at a time.
+class FluxPng {
+ public:
+  // gris: rows are laid out in grey (colour type 0), otherwise in colour.
+  // The pHYs chunk holds pointsParMetreX and Y (pixels per metre) when both
+  // are above 0. Throws std::bad_alloc when memory runs short.
+  FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX = 0, int pointsParMetreY = 0);
+  ~FluxPng();
+  FluxPng(const FluxPng&) = delete;
+  FluxPng& operator=(const FluxPng&) = delete;
+
+  // Compresses the next laid-out rows; dernier: they end the image.
+  void Ajoute(const uint8_t* lignes, size_t octets, bool dernier);
+  // The file, once its last rows are in.
   QByteArray Termine();
 
  private:

@@ -160,9 +160,13 @@ void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 TSize QtCanvas::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
 
-void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible) {
+void PoseRepere(QPainter& painter, int32_t largeur, int32_t hauteur, const QRectF& cible) {
   painter.translate(cible.topLeft());
-  painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
+  painter.scale(cible.width() / std::max(1, largeur), cible.height() / std::max(1, hauteur));
+}
+
+void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible) {
+  PoseRepere(painter, image.Width, image.Height, cible);
 }
 
 void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,

@@ -75,6 +75,8 @@ class TMetafile;
 // of the painter's current transform), after which the picture is drawn on
 // a QtCanvas over painter.
 void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible);
+// The same for a picture of largeur x hauteur logical units.
+void PoseRepere(QPainter& painter, int32_t largeur, int32_t hauteur, const QRectF& cible);
 
 // Replays the picture onto painter, its Width x Height logical units mapped
 // onto cible (device units of the painter's current transform). The one way
