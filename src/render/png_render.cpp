@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -24,6 +25,8 @@ namespace {
 // Consecutive bands drawn by the same thread: a text across two of them is
 // rendered once, its glyphs then found in that thread's caches.
 constexpr int kBandesParTour = 4;
+// Tours a drawing thread may be ahead of the compressor.
+constexpr int kToursAvance = 2;
 
 bool Gris(TColor c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
 
@@ -46,12 +49,12 @@ struct Resultat {
   bool queDesGris = true;
 };
 
-// One writing of the file in one colour type. The bands go round the
-// drawing threads kBandesParTour at a time: tour t (bands t * kBandesParTour
-// onwards) is thread t % fils's. Each thread lays its bands out into cases
-// of its own, kBandesParTour of them used in turn, from which the
-// compressing thread takes them in order: a case is the drawer's again once
-// the band it held is compressed.
+// One writing of the file in one colour type. The drawing threads take the
+// bands kBandesParTour at a time (a tour), each the next tour left as soon
+// as it is done with one. Each lays its bands out into cases of its own,
+// kToursAvance tours of them, from which the compressing thread takes them
+// in order: a thread waits for the compressor only when it is that many
+// tours ahead of it.
 class Passe {
  public:
   Passe(const DecoupeBandes& decoupe, bool gris, int fils, int pointsParMetreX, int pointsParMetreY)
@@ -62,10 +65,12 @@ class Passe {
         pointsParMetreY_(pointsParMetreY),
         bandes_(decoupe.Bandes()),
         octetsLigne_(OctetsLignePng(decoupe.Taille().width(), gris)),
+        casesDesBandes_(size_t(bandes_), nullptr),
         pretes_(new std::atomic<uint8_t>[size_t(bandes_)]()) {
-    for (int k = 0; k < fils_ * kBandesParTour; ++k) {
-      cases_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t(decoupe.LignesParBande()) * octetsLigne_));
-    }
+    const size_t octetsCase = size_t(decoupe.LignesParBande()) * octetsLigne_;
+    const size_t n = size_t(fils_ * kToursAvance * kBandesParTour);
+    octets_ = std::make_unique_for_overwrite<uint8_t[]>(n * octetsCase);
+    for (size_t k = 0; k < n; ++k) cases_.push_back(octets_.get() + k * octetsCase);
   }
 
   Resultat Ecrit() {
@@ -90,10 +95,6 @@ class Passe {
  private:
   static constexpr uint8_t kAttendue = 0, kPrete = 1, kAbandonnee = 2;
 
-  uint8_t* Case(int bande) {
-    const int tour = bande / kBandesParTour;
-    return cases_[size_t((tour % fils_) * kBandesParTour + bande % kBandesParTour)].get();
-  }
 
   // Stops every thread wherever it waits. erreur: why, when it is a failure.
   void Abandonne(std::exception_ptr erreur) {
@@ -116,17 +117,23 @@ class Passe {
       PinceauBandes pinceau(decoupe_);
       const int largeur = decoupe_.Taille().width();
       uint32_t ecarts = 0;
-      for (int tour = fil; tour * kBandesParTour < bandes_; tour += fils_) {
+      // The last band of each of the thread's tours, kToursAvance back: its
+      // cases are free again once that band is compressed.
+      int dernieres[kToursAvance];
+      std::fill(std::begin(dernieres), std::end(dernieres), -1);
+      for (int n = 0, tour = prochainTour_++; tour * kBandesParTour < bandes_; ++n, tour = prochainTour_++) {
+        int& derniere = dernieres[n % kToursAvance];
+        for (int c = compressees_.load(std::memory_order_acquire); c <= derniere && !abandon_;
+             c = compressees_.load(std::memory_order_acquire)) {
+          compressees_.wait(c);
+        }
+        uint8_t* const* cases = &cases_[size_t((fil * kToursAvance + n % kToursAvance) * kBandesParTour)];
         for (int k = tour * kBandesParTour; k < std::min(bandes_, (tour + 1) * kBandesParTour); ++k) {
-          // The case held band k - fils_ * kBandesParTour before.
-          const int avant = k - fils_ * kBandesParTour;
-          for (int c = compressees_.load(std::memory_order_acquire); c <= avant && !abandon_;
-               c = compressees_.load(std::memory_order_acquire)) {
-            compressees_.wait(c);
-          }
           if (abandon_) return;
           const uint32_t* pixels = pinceau.Dessine(k);
-          uint8_t* sortie = Case(k);
+          uint8_t* sortie = cases[k % kBandesParTour];
+          casesDesBandes_[size_t(k)] = sortie;
+          derniere = k;
           for (int y = 0; y < decoupe_.Lignes(k); ++y, pixels += pinceau.ParLigne(), sortie += octetsLigne_) {
             if (!gris_) {
               ecarts |= LignePngCouleur(pixels, largeur, sortie);
@@ -155,7 +162,7 @@ class Passe {
           pretes_[size_t(k)].wait(kAttendue);
         }
         if (etat == kAbandonnee) return;
-        flux.Ajoute(Case(k), size_t(decoupe_.Lignes(k)) * octetsLigne_, k + 1 == bandes_);
+        flux.Ajoute(casesDesBandes_[size_t(k)], size_t(decoupe_.Lignes(k)) * octetsLigne_, k + 1 == bandes_);
         compressees_.store(k + 1, std::memory_order_release);
         compressees_.notify_all();
       }
@@ -171,8 +178,11 @@ class Passe {
   const int pointsParMetreX_, pointsParMetreY_;
   const int bandes_;
   const size_t octetsLigne_;
-  std::vector<std::unique_ptr<uint8_t[]>> cases_;
+  std::vector<uint8_t*> cases_;  // kToursAvance * kBandesParTour a thread, in octets_
+  std::unique_ptr<uint8_t[]> octets_;
+  std::vector<uint8_t*> casesDesBandes_;  // where each band is laid out
   std::unique_ptr<std::atomic<uint8_t>[]> pretes_;  // a band's case: kAttendue, kPrete, kAbandonnee
+  std::atomic<int> prochainTour_{0};
   std::atomic<int> compressees_{0};                 // bands compressed, in order
   std::atomic<bool> abandon_{false};
   std::atomic<bool> refusee_{false};
