@@ -15,7 +15,7 @@
 namespace quillmap {
 
 // Threads drawing at most, where the machine has that many processors.
-constexpr int kFilsDessinMax = 4;
+constexpr int kFilsDessinMax = 8;
 
 // The file OctetsPng makes of RenduImage(image, mesure, taille, echec)'s
 // pixels with that resolution (pointsParMetreX and Y), byte for byte,

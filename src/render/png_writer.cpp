@@ -2,6 +2,7 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,50 +59,6 @@ void AjouteMorceau(QByteArray& png, const char (&type)[5], const void* donnees, 
   png.append(fin, 4);
 }
 
-// Compresses what it is given into a zlib stream, written out as IDAT
-// chunks as it fills them.
-class FluxIdat {
- public:
-  explicit FluxIdat(QByteArray& png)
-      : png_(png),
-        niveau_(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)),
-        sortie_(std::make_unique_for_overwrite<uint8_t[]>(kIdatMax)) {
-    isal_deflate_init(&flux_);
-    flux_.gzip_flag = IGZIP_ZLIB;
-    flux_.level = kNiveauCompression;
-    flux_.level_buf = niveau_.get();
-    flux_.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-    flux_.next_out = sortie_.get();
-    flux_.avail_out = kIdatMax;
-  }
-
-  // dernier: these are the stream's last bytes.
-  void Ajoute(const uint8_t* octets, uint32_t taille, bool dernier) {
-    // ISA-L only reads its input.
-    flux_.next_in = const_cast<uint8_t*>(octets);
-    flux_.avail_in = taille;
-    flux_.end_of_stream = dernier ? 1 : 0;
-    do {
-      // With the level and buffers set above, ISA-L has no error to give.
-      if (isal_deflate(&flux_) != COMP_OK) throw std::bad_alloc();
-      if (flux_.avail_out == 0) Vide();
-    } while (flux_.avail_in > 0 || (dernier && flux_.internal_state.state != ZSTATE_END));
-    if (dernier) Vide();
-  }
-
- private:
-  void Vide() {
-    const uint32_t taille = kIdatMax - flux_.avail_out;
-    if (taille > 0) AjouteMorceau(png_, "IDAT", sortie_.get(), taille);
-    flux_.next_out = sortie_.get();
-    flux_.avail_out = kIdatMax;
-  }
-
-  QByteArray& png_;
-  std::unique_ptr<uint8_t[]> niveau_, sortie_;
-  isal_zstream flux_;
-};
-
 }  // namespace
 
 size_t OctetsLignePng(int largeur, bool gris) { return 1 + size_t(std::max(largeur, 0)) * (gris ? 1 : 3); }
@@ -153,41 +110,134 @@ uint32_t LignePngCouleur(const uint32_t* pixels, int l, uint8_t* sortie) {
   return ecarts;
 }
 
-struct FluxPng::Etat {
-  QByteArray png;
-  std::optional<FluxIdat> flux;
+struct CompresseurPng::Etat {
+  Etat()
+      : niveau(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)),
+        sortie(std::make_unique_for_overwrite<uint8_t[]>(kSortieMax)) {
+    isal_deflate_init(&flux);
+    Commence();
+  }
+
+  // A piece compressed as if the stream began there: the same rows always
+  // give the same bytes, whatever was compressed before.
+  void Commence() {
+    isal_deflate_reset(&flux);
+    flux.gzip_flag = IGZIP_DEFLATE;
+    flux.level = kNiveauCompression;
+    flux.level_buf = niveau.get();
+    flux.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    flux.flush = NO_FLUSH;
+    flux.end_of_stream = 0;
+    flux.next_out = sortie.get();
+    flux.avail_out = kSortieMax;
+    morceau = MorceauPng{};
+  }
+
+  // Whether ISA-L filled the output, now emptied. With the level and
+  // buffers set above, it has no error to give.
+  bool Deflate() {
+    if (isal_deflate(&flux) != COMP_OK) throw std::bad_alloc();
+    const bool plein = flux.avail_out == 0;
+    if (plein) Vide();
+    return plein;
+  }
+
+  void Vide() {
+    morceau.octets.append(reinterpret_cast<const char*>(sortie.get()), qsizetype(kSortieMax - flux.avail_out));
+    flux.next_out = sortie.get();
+    flux.avail_out = kSortieMax;
+  }
+
+  static constexpr uint32_t kSortieMax = uint32_t(1) << 16;
+  std::unique_ptr<uint8_t[]> niveau, sortie;
+  isal_zstream flux;
+  MorceauPng morceau;
 };
 
-FluxPng::FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY)
-    : etat_(std::make_unique<Etat>()) {
-  QByteArray& png = etat_->png;
-  png.append(kSignature, sizeof kSignature);
+CompresseurPng::CompresseurPng() : etat_(std::make_unique<Etat>()) {}
+
+CompresseurPng::~CompresseurPng() = default;
+
+void CompresseurPng::Ajoute(const uint8_t* lignes, size_t octets) {
+  Etat& e = *etat_;
+  e.morceau.adler = isal_adler32(e.morceau.adler, lignes, octets);
+  e.morceau.longueur += octets;
+  // ISA-L only reads its input.
+  e.flux.next_in = const_cast<uint8_t*>(lignes);
+  e.flux.avail_in = uint32_t(octets);
+  while (e.flux.avail_in > 0) e.Deflate();
+}
+
+MorceauPng CompresseurPng::Termine(bool dernier) {
+  Etat& e = *etat_;
+  e.flux.next_in = nullptr;
+  e.flux.avail_in = 0;
+  if (dernier) {
+    e.flux.end_of_stream = 1;
+    while (e.Deflate() || e.flux.internal_state.state != ZSTATE_END) {
+    }
+  } else {
+    // Ends on a whole byte, with an empty block: the next piece follows.
+    // Everything is out once ISA-L leaves room in the output.
+    e.flux.flush = SYNC_FLUSH;
+    while (e.Deflate()) {
+    }
+  }
+  e.Vide();
+  MorceauPng morceau = std::move(e.morceau);
+  e.Commence();
+  return morceau;
+}
+
+FluxPng::FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY) {
+  png_.append(kSignature, sizeof kSignature);
   char ihdr[13];
   PoseGrosBoutiste(ihdr, uint32_t(std::max(largeur, 0)));
   PoseGrosBoutiste(ihdr + 4, uint32_t(std::max(hauteur, 0)));
   ihdr[8] = 8;  // bits a channel
   ihdr[9] = char(gris ? kTypeGris : kTypeRgb);
   ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
-  AjouteMorceau(png, "IHDR", ihdr, sizeof ihdr);
+  AjouteMorceau(png_, "IHDR", ihdr, sizeof ihdr);
   if (pointsParMetreX > 0 && pointsParMetreY > 0) {
     char phys[9];
     PoseGrosBoutiste(phys, uint32_t(pointsParMetreX));
     PoseGrosBoutiste(phys + 4, uint32_t(pointsParMetreY));
     phys[8] = 1;  // the unit is the metre
-    AjouteMorceau(png, "pHYs", phys, sizeof phys);
+    AjouteMorceau(png_, "pHYs", phys, sizeof phys);
   }
-  etat_->flux.emplace(png);
+  // zlib's header: deflate with a window of 32 KB, the fastest level.
+  const char entete[2] = {'\x78', '\x01'};
+  Ecrit(entete, sizeof entete);
 }
 
-FluxPng::~FluxPng() = default;
+void FluxPng::Ecrit(const char* octets, size_t taille) {
+  while (taille > 0) {
+    const size_t n = std::min(taille, size_t(kIdatMax) - size_t(idat_.size()));
+    idat_.append(octets, qsizetype(n));
+    octets += n;
+    taille -= n;
+    if (size_t(idat_.size()) == kIdatMax) VideIdat();
+  }
+}
 
-void FluxPng::Ajoute(const uint8_t* lignes, size_t octets, bool dernier) {
-  etat_->flux->Ajoute(lignes, uint32_t(octets), dernier);
+void FluxPng::VideIdat() {
+  if (idat_.isEmpty()) return;
+  AjouteMorceau(png_, "IDAT", idat_.constData(), size_t(idat_.size()));
+  idat_.clear();
+}
+
+void FluxPng::Ajoute(const MorceauPng& morceau) {
+  Ecrit(morceau.octets.constData(), size_t(morceau.octets.size()));
+  adler_ = uint32_t(adler32_combine64(adler_, morceau.adler, z_off64_t(morceau.longueur)));
 }
 
 QByteArray FluxPng::Termine() {
-  AjouteMorceau(etat_->png, "IEND", nullptr, 0);
-  return std::move(etat_->png);
+  char adler[4];
+  PoseGrosBoutiste(adler, adler_);
+  Ecrit(adler, sizeof adler);
+  VideIdat();
+  AjouteMorceau(png_, "IEND", nullptr, 0);
+  return std::move(png_);
 }
 
 namespace {
@@ -197,7 +247,8 @@ std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
   const int largeur = image.width(), hauteur = image.height();
   const size_t octetsLigne = OctetsLignePng(largeur, gris);
   auto bloc = std::make_unique_for_overwrite<uint8_t[]>(size_t(kLignesPngParBloc) * octetsLigne);
-  FluxPng flux(largeur, hauteur, gris, image.dotsPerMeterX(), image.dotsPerMeterY());
+  FluxPng fichier(largeur, hauteur, gris, image.dotsPerMeterX(), image.dotsPerMeterY());
+  CompresseurPng compresseur;
   for (int y = 0; y < hauteur; y += kLignesPngParBloc) {
     const int n = std::min(kLignesPngParBloc, hauteur - y);
     for (int k = 0; k < n; ++k) {
@@ -209,9 +260,10 @@ std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
         return std::nullopt;
       }
     }
-    flux.Ajoute(bloc.get(), size_t(n) * octetsLigne, y + n == hauteur);
+    compresseur.Ajoute(bloc.get(), size_t(n) * octetsLigne);
+    if (y + n == hauteur || (y + n) % kLignesPngParMorceau == 0) fichier.Ajoute(compresseur.Termine(y + n == hauteur));
   }
-  return flux.Termine();
+  return fichier.Termine();
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 
 namespace quillmap {
 
-// Rows handed to the compressor at a time: a diagram drawn a band at a time
-// has bands of as many rows, laid out and compressed as they come.
+// Rows laid out at a time: a diagram drawn a band at a time has bands of as
+// many rows, laid out as they come.
 constexpr int kLignesPngParBloc = 32;
+// Rows compressed as one piece of the file's stream (the image's last piece
+// holds what is left).
+constexpr int kLignesPngParMorceau = 4 * kLignesPngParBloc;
 
 // The image's pixels, opaque (an alpha channel is dropped), with its
 // resolution in a pHYs chunk when it has one. When memory runs short,
@@ -37,27 +40,55 @@ bool LignePngGrise(const uint32_t* pixels, int largeur, uint8_t* sortie);
 // every pixel of the row is a grey.
 uint32_t LignePngCouleur(const uint32_t* pixels, int largeur, uint8_t* sortie);
 
-// A PNG file whose rows, laid out as above, are compressed as they come,
-// top to bottom. OctetsPng's file of an image is this stream's, fed with
-// its rows kLignesPngParBloc at a time.
-class FluxPng {
- public:
-  // gris: rows are laid out in grey (colour type 0), otherwise in colour.
-  // The pHYs chunk holds pointsParMetreX and Y (pixels per metre) when both
-  // are above 0. Throws std::bad_alloc when memory runs short.
-  FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX = 0, int pointsParMetreY = 0);
-  ~FluxPng();
-  FluxPng(const FluxPng&) = delete;
-  FluxPng& operator=(const FluxPng&) = delete;
+// A piece of the file's compressed pixels: rows compressed on their own,
+// referring to no earlier row and ending on a whole byte, so that pieces
+// compressed on several threads at once join, in order, into the one stream
+// the file holds. The file's pieces hold kLignesPngParMorceau rows each.
+struct MorceauPng {
+  QByteArray octets;   // deflate's, without zlib's header or check
+  uint32_t adler = 1;  // Adler-32 of its rows as laid out
+  uint64_t longueur = 0;
+};
 
-  // Compresses the next laid-out rows; dernier: they end the image.
-  void Ajoute(const uint8_t* lignes, size_t octets, bool dernier);
-  // The file, once its last rows are in.
-  QByteArray Termine();
+// Compresses pieces one after another; one for each thread that does.
+class CompresseurPng {
+ public:
+  // Throws std::bad_alloc when memory runs short.
+  CompresseurPng();
+  ~CompresseurPng();
+  CompresseurPng(const CompresseurPng&) = delete;
+  CompresseurPng& operator=(const CompresseurPng&) = delete;
+
+  // Adds laid-out rows to the piece being compressed.
+  void Ajoute(const uint8_t* lignes, size_t octets);
+  // The piece whose rows are all added; dernier: it ends the image. What is
+  // added next starts another.
+  MorceauPng Termine(bool dernier);
 
  private:
   struct Etat;
   std::unique_ptr<Etat> etat_;
+};
+
+// A PNG file around its pieces, added in order.
+class FluxPng {
+ public:
+  // gris: rows are laid out in grey (colour type 0), otherwise in colour.
+  // The pHYs chunk holds pointsParMetreX and Y (pixels per metre) when both
+  // are above 0.
+  FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX = 0, int pointsParMetreY = 0);
+
+  void Ajoute(const MorceauPng& morceau);
+  // The file, once its last piece is in.
+  QByteArray Termine();
+
+ private:
+  void Ecrit(const char* octets, size_t taille);
+  void VideIdat();
+
+  QByteArray png_;
+  QByteArray idat_;  // compressed bytes not yet in a chunk
+  uint32_t adler_ = 1;
 };
 
 }  // namespace quillmap
