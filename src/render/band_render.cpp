@@ -26,24 +26,29 @@ namespace {
 using Type = TEnregistrement::Type;
 
 // One shape of the picture with everything it is drawn with, and the rows
-// of the image it may touch.
+// of the image it may touch. Kept small: a large diagram has tens of
+// thousands.
 struct Forme {
   Type type;
+  // A line: drawn by the hairline painter, by Qt, or not at all.
+  enum class Voie : uint8_t { Qt, Directe, Rien } voie = Voie::Qt;
   int32_t a, b, c, d;  // the box; a line from (a, b) to (c, d); a text at (a, b)
   TPen crayon;
   TBrush brosse;
-  // A text's.
+  int haut, bas;
+  uint32_t texte;  // a text's, in Releve::textes
+  HairlinePainter::Trait trait;
+};
+
+// What a text is drawn with besides its shape's.
+struct Texte {
   uint32_t police;  // in Releve::polices
-  std::string_view texte;
+  std::string_view octets;
   int bkMode;
   uint32_t alignement;
-  TColor couleurTexte;
-  TTextMetric metrique;  // what the measurer gives for the text
+  TColor couleur;
+  TTextMetric metrique;  // what the measurer gives for it
   TSize etendue;
-  int haut, bas;
-  // A line: drawn by the hairline painter, by Qt, or not at all.
-  enum class Voie : uint8_t { Qt, Directe, Rien } voie = Voie::Qt;
-  HairlinePainter::Trait trait;
 };
 
 // Rows of the image, one or two beyond every pixel a shape can reach: the
@@ -54,10 +59,15 @@ constexpr double kMargeLignes = 2;
 // state the replay draws it in.
 class Releve : public TCanvas {
  public:
-  // echelle: device rows per logical unit; hauteur: the image's rows.
-  Releve(TTextMeasurer& mesure, double echelle, int hauteur) : mesure_(mesure), echelle_(echelle), hauteur_(hauteur) {}
+  // echelle: device rows per logical unit; hauteur: the image's rows;
+  // formes: at most that many shapes.
+  Releve(TTextMeasurer& mesure, double echelle, int hauteur, size_t nombre)
+      : mesure_(mesure), echelle_(echelle), hauteur_(hauteur) {
+    formes.reserve(nombre);
+  }
 
   std::vector<Forme> formes;
+  std::vector<Texte> textes;
   std::vector<TLogFont> polices;
   // False once a shape would come out otherwise in bands.
   bool secable = true;
@@ -81,16 +91,12 @@ class Releve : public TCanvas {
     if (text.empty()) return;
     Forme f = Nouvelle(Type::TextOut, x, y, 0, 0);
     if (polices.empty() || !(polices.back() == Font())) polices.push_back(Font());
-    f.police = uint32_t(polices.size() - 1);
-    f.texte = text;
-    f.bkMode = BkMode();
-    f.alignement = TextAlign();
-    f.couleurTexte = TextColor();
     // Placed as QtCanvas places it; a glyph may reach beyond the measured
     // cell (accents, another face standing in): a whole cell more either way.
     const TTextMetric m = mesure_.Metrics(Font());
-    f.metrique = m;
-    f.etendue = mesure_.Extent(Font(), text);
+    f.texte = uint32_t(textes.size());
+    textes.push_back(Texte{uint32_t(polices.size() - 1), text, BkMode(), TextAlign(), TextColor(), m,
+                           mesure_.Extent(Font(), text)});
     const uint32_t v = TextAlign() & TA_BASELINE;
     const int64_t ligne = v == TA_BASELINE ? y : v == TA_BOTTOM ? int64_t(y) - m.Descent : int64_t(y) + m.Ascent;
     Lignes(f, double(ligne) - m.Ascent - std::abs(m.Height), double(ligne) + m.Descent + std::abs(m.Height), 0);
@@ -165,7 +171,7 @@ class MesureRetenue : public TTextMeasurer {
 // Draws f on canvas in the state it was recorded in, as the replay of the
 // whole picture on a QtCanvas would.
 void DessineForme(QtCanvas& canvas, HairlinePainter& traits, MesureRetenue& mesure, const Forme& f,
-                  const std::vector<TLogFont>& polices) {
+                  const std::vector<Texte>& textes, const std::vector<TLogFont>& polices) {
   if (f.voie == Forme::Voie::Directe) {
     traits.Trace(f.trait);
     return;
@@ -188,16 +194,18 @@ void DessineForme(QtCanvas& canvas, HairlinePainter& traits, MesureRetenue& mesu
       if (canvas.CurrentX() != f.a || canvas.CurrentY() != f.b) canvas.MoveTo(f.a, f.b);
       canvas.LineTo(f.c, f.d);
       break;
-    case Type::TextOut:
-      if (!(canvas.Font() == polices[f.police])) {
-        canvas.DeleteObject(canvas.SelectObject(canvas.CreateFontIndirect(polices[f.police])));
+    case Type::TextOut: {
+      const Texte& t = textes[f.texte];
+      if (!(canvas.Font() == polices[t.police])) {
+        canvas.DeleteObject(canvas.SelectObject(canvas.CreateFontIndirect(polices[t.police])));
       }
-      canvas.SetBkMode(f.bkMode);
-      canvas.SetTextAlign(f.alignement);
-      canvas.SetTextColor(f.couleurTexte);
-      mesure.Retient(f.metrique, f.etendue);
-      canvas.TextOut(f.a, f.b, f.texte);
+      canvas.SetBkMode(t.bkMode);
+      canvas.SetTextAlign(t.alignement);
+      canvas.SetTextColor(t.couleur);
+      mesure.Retient(t.metrique, t.etendue);
+      canvas.TextOut(f.a, f.b, t.octets);
       break;
+    }
     default:
       break;
   }
@@ -259,6 +267,7 @@ struct DecoupeBandes::Plan {
   bool secable = false;
   int32_t largeurLogique = 0, hauteurLogique = 0;
   std::vector<Forme> formes;
+  std::vector<Texte> textes;
   std::vector<TLogFont> polices;
   // The shapes of band k, in the picture's order: formes[indices[i]] for i
   // from debuts[k] up to debuts[k + 1].
@@ -276,10 +285,15 @@ DecoupeBandes::DecoupeBandes(const TMetafile& image, TTextMeasurer& mesure, QSiz
   p.bandes = (hauteur + p.lignes - 1) / p.lignes;
   p.largeurLogique = image.Width;
   p.hauteurLogique = image.Height;
-  Releve releve(mesure, p.Cible().height() / std::max(1, image.Height), hauteur);
+  size_t nombre = 0;
+  for (const TEnregistrement& e : image.Enregistrements()) {
+    nombre += e.type == Type::Rectangle || e.type == Type::Ellipse || e.type == Type::LineTo || e.type == Type::TextOut;
+  }
+  Releve releve(mesure, p.Cible().height() / std::max(1, image.Height), hauteur, nombre);
   image.Rejoue(releve);
   p.secable = releve.secable && taille.width() > 0 && hauteur > 0;
   p.formes = std::move(releve.formes);
+  p.textes = std::move(releve.textes);
   p.polices = std::move(releve.polices);
   if (!p.secable) return;
 
@@ -346,7 +360,7 @@ const uint32_t* PinceauBandes::Dessine(int k) {
   {
     QtCanvas canvas(painter, e.mesure, 0, &traits);
     for (uint32_t i = p.debuts[size_t(k)]; i < p.debuts[size_t(k) + 1]; ++i) {
-      DessineForme(canvas, traits, e.mesure, p.formes[p.indices[i]], p.polices);
+      DessineForme(canvas, traits, e.mesure, p.formes[p.indices[i]], p.textes, p.polices);
     }
   }
   painter.end();
