@@ -62,11 +62,12 @@ void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& 
   }
   // Readers place an image by its stored resolution: a wider image must come
   // out finer, not larger, than the EMF and SVG of the same picture.
-  const QByteArray png =
-      PngDuDessin(image, mesure, taille, PointsParMetre(taille.width(), MetresLogiques(image.Width)),
-                  PointsParMetre(taille.height(), MetresLogiques(image.Height)), "Cannot write " + chemin);
   EcritFichier(chemin, [&](QSaveFile& fichier) {
-    return fichier.write(png) == png.size() ? QString() : fichier.errorString();
+    bool ecrit = true;
+    PngDuDessin(image, mesure, taille, PointsParMetre(taille.width(), MetresLogiques(image.Width)),
+                PointsParMetre(taille.height(), MetresLogiques(image.Height)), "Cannot write " + chemin,
+                [&](const char* octets, size_t n) { ecrit = ecrit && fichier.write(octets, qint64(n)) == qint64(n); });
+    return ecrit ? QString() : fichier.errorString();
   });
 }
 

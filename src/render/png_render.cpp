@@ -42,7 +42,7 @@ bool CouleursGrises(const TMetafile& image) {
 }
 
 struct Resultat {
-  QByteArray png;
+  std::vector<MorceauPng> morceaux;
   bool refusee = false;  // in grey, a pixel was not grey
   bool queDesGris = true;
 };
@@ -50,8 +50,7 @@ struct Resultat {
 // One writing of the file in one colour type. The image's pieces (each
 // kLignesPngParMorceau rows, kBandesParMorceau bands) are drawn, laid out
 // and compressed on the drawing threads, each taking the next piece left
-// as soon as it is done with one; the calling thread, one of them, joins
-// the pieces in order once all are done.
+// as soon as it is done with one.
 class Passe {
  public:
   Passe(const DecoupeBandes& decoupe, bool gris, int fils)
@@ -60,7 +59,7 @@ class Passe {
         fils_(fils),
         morceaux_(size_t((decoupe.Bandes() + kBandesParMorceau - 1) / kBandesParMorceau)) {}
 
-  Resultat Ecrit(int pointsParMetreX, int pointsParMetreY) {
+  Resultat Ecrit() {
     std::vector<std::thread> fils;
     try {
       for (int t = 1; t < fils_; ++t) fils.emplace_back([this] { Dessine(); });
@@ -73,11 +72,7 @@ class Passe {
     Resultat r;
     r.refusee = refusee_;
     r.queDesGris = ecarts_ == 0;
-    if (r.refusee) return r;
-    const QSize taille = decoupe_.Taille();
-    FluxPng fichier(taille.width(), taille.height(), gris_, pointsParMetreX, pointsParMetreY);
-    for (const MorceauPng& m : morceaux_) fichier.Ajoute(m);
-    r.png = fichier.Termine();
+    r.morceaux = std::move(morceaux_);
     return r;
   }
 
@@ -131,32 +126,38 @@ class Passe {
 
 }  // namespace
 
-QByteArray PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
-                       int pointsParMetreY, const std::string& echec, int fils) {
+void PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
+                 int pointsParMetreY, const std::string& echec, const EcritOctets& ecrit, int fils) {
   try {
     const DecoupeBandes decoupe(image, mesure, taille, kLignesPngParBloc);
     if (!decoupe.Secable()) {
       QImage pixels = RenduImage(image, mesure, taille, echec);
       pixels.setDotsPerMeterX(pointsParMetreX);
       pixels.setDotsPerMeterY(pointsParMetreY);
-      return OctetsPng(pixels, echec);
+      const QByteArray png = OctetsPng(pixels, echec);
+      ecrit(png.constData(), size_t(png.size()));
+      return;
     }
     const int morceaux = (decoupe.Bandes() + kBandesParMorceau - 1) / kBandesParMorceau;
     if (fils <= 0) fils = std::clamp(int(std::thread::hardware_concurrency()), 1, kFilsDessinMax);
     fils = std::clamp(fils, 1, std::max(morceaux, 1));
-    auto passe = [&](bool gris) { return Passe(decoupe, gris, fils).Ecrit(pointsParMetreX, pointsParMetreY); };
+    auto passe = [&](bool gris) { return Passe(decoupe, gris, fils).Ecrit(); };
     // The colour type is guessed from the picture's colours; pixels that
     // belie the guess (a colour drawn out of sight, text antialiased in
     // colours) make the file again in the other type, the one OctetsPng
     // would have chosen.
-    if (CouleursGrises(image)) {
-      Resultat r = passe(true);
-      return r.refusee ? passe(false).png : std::move(r.png);
+    bool gris = CouleursGrises(image);
+    Resultat r = passe(gris);
+    if (gris ? r.refusee : r.queDesGris) {
+      Resultat autre = passe(!gris);
+      if (!autre.refusee) {
+        r = std::move(autre);
+        gris = !gris;
+      }
     }
-    Resultat r = passe(false);
-    if (!r.queDesGris) return std::move(r.png);
-    Resultat g = passe(true);
-    return g.refusee ? std::move(r.png) : std::move(g.png);
+    FluxPng fichier(ecrit, taille.width(), taille.height(), gris, pointsParMetreX, pointsParMetreY);
+    for (const MorceauPng& m : r.morceaux) fichier.Ajoute(m);
+    fichier.Termine();
   } catch (const std::bad_alloc&) {
     throw IoError(echec + ": " +
                   QStringLiteral("not enough memory to compress a %1 x %2 image")
@@ -164,6 +165,15 @@ QByteArray PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize tail
                       .arg(taille.height())
                       .toStdString());
   }
+}
+
+QByteArray PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
+                       int pointsParMetreY, const std::string& echec, int fils) {
+  QByteArray png;
+  PngDuDessin(
+      image, mesure, taille, pointsParMetreX, pointsParMetreY, echec,
+      [&](const char* octets, size_t n) { png.append(octets, qsizetype(n)); }, fils);
+  return png;
 }
 
 }  // namespace quillmap

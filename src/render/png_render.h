@@ -11,6 +11,7 @@
 
 #include "platform/canvas.h"
 #include "platform/metafile.h"
+#include "render/png_writer.h"
 
 namespace quillmap {
 
@@ -25,5 +26,10 @@ constexpr int kFilsDessinMax = 8;
 // "<echec>: not enough memory ..." when memory runs short.
 QByteArray PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
                        int pointsParMetreY, const std::string& echec, int fils = 0);
+
+// The same file's bytes handed to ecrit as they are made, once the image is
+// drawn (on the calling thread).
+void PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
+                 int pointsParMetreY, const std::string& echec, const EcritOctets& ecrit, int fils = 0);
 
 }  // namespace quillmap

@@ -33,8 +33,6 @@ constexpr uint8_t kTypeRgb = 2;
 // lines compress well at any level.
 constexpr int kNiveauCompression = 1;
 
-// The compressed bytes go out a chunk at a time.
-constexpr uint32_t kIdatMax = uint32_t(1) << 18;
 
 constexpr char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
@@ -45,18 +43,26 @@ void PoseGrosBoutiste(char* p, uint32_t v) {
   p[3] = char(v);
 }
 
-void AjouteMorceau(QByteArray& png, const char (&type)[5], const void* donnees, size_t taille) {
+// A chunk of the file, its data in up to two parts.
+void EcritMorceau(const EcritOctets& ecrit, const char (&type)[5], const void* donnees, size_t taille,
+                  const void* suite = nullptr, size_t tailleSuite = 0) {
   char entete[8];
-  PoseGrosBoutiste(entete, uint32_t(taille));
+  PoseGrosBoutiste(entete, uint32_t(taille + tailleSuite));
   std::memcpy(entete + 4, type, 4);
-  png.append(entete, 8);
-  png.append(static_cast<const char*>(donnees), qsizetype(taille));
+  ecrit(entete, 8);
   // The check covers the type and the data.
   uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(entete + 4), 4);
-  crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(donnees), taille);
+  if (taille > 0) {
+    ecrit(static_cast<const char*>(donnees), taille);
+    crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(donnees), taille);
+  }
+  if (tailleSuite > 0) {
+    ecrit(static_cast<const char*>(suite), tailleSuite);
+    crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(suite), tailleSuite);
+  }
   char fin[4];
   PoseGrosBoutiste(fin, crc);
-  png.append(fin, 4);
+  ecrit(fin, 4);
 }
 
 }  // namespace
@@ -131,6 +137,7 @@ struct CompresseurPng::Etat {
     flux.next_out = sortie.get();
     flux.avail_out = kSortieMax;
     morceau = MorceauPng{};
+    morceau.octets.reserve(2 * kSortieMax);
   }
 
   // Whether ISA-L filled the output, now emptied. With the level and
@@ -189,55 +196,42 @@ MorceauPng CompresseurPng::Termine(bool dernier) {
   return morceau;
 }
 
-FluxPng::FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY) {
-  png_.append(kSignature, sizeof kSignature);
+FluxPng::FluxPng(EcritOctets ecrit, int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY)
+    : ecrit_(std::move(ecrit)) {
+  ecrit_(kSignature, sizeof kSignature);
   char ihdr[13];
   PoseGrosBoutiste(ihdr, uint32_t(std::max(largeur, 0)));
   PoseGrosBoutiste(ihdr + 4, uint32_t(std::max(hauteur, 0)));
   ihdr[8] = 8;  // bits a channel
   ihdr[9] = char(gris ? kTypeGris : kTypeRgb);
   ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
-  AjouteMorceau(png_, "IHDR", ihdr, sizeof ihdr);
+  EcritMorceau(ecrit_, "IHDR", ihdr, sizeof ihdr);
   if (pointsParMetreX > 0 && pointsParMetreY > 0) {
     char phys[9];
     PoseGrosBoutiste(phys, uint32_t(pointsParMetreX));
     PoseGrosBoutiste(phys + 4, uint32_t(pointsParMetreY));
     phys[8] = 1;  // the unit is the metre
-    AjouteMorceau(png_, "pHYs", phys, sizeof phys);
-  }
-  // zlib's header: deflate with a window of 32 KB, the fastest level.
-  const char entete[2] = {'\x78', '\x01'};
-  Ecrit(entete, sizeof entete);
-}
-
-void FluxPng::Ecrit(const char* octets, size_t taille) {
-  while (taille > 0) {
-    const size_t n = std::min(taille, size_t(kIdatMax) - size_t(idat_.size()));
-    idat_.append(octets, qsizetype(n));
-    octets += n;
-    taille -= n;
-    if (size_t(idat_.size()) == kIdatMax) VideIdat();
+    EcritMorceau(ecrit_, "pHYs", phys, sizeof phys);
   }
 }
 
-void FluxPng::VideIdat() {
-  if (idat_.isEmpty()) return;
-  AjouteMorceau(png_, "IDAT", idat_.constData(), size_t(idat_.size()));
-  idat_.clear();
-}
-
+// A chunk for each piece; zlib's header leads the first (deflate with a
+// window of 32 KB, the fastest level), its check ends the stream in a chunk
+// of its own.
 void FluxPng::Ajoute(const MorceauPng& morceau) {
-  Ecrit(morceau.octets.constData(), size_t(morceau.octets.size()));
+  static constexpr char kEnteteZlib[2] = {'\x78', '\x01'};
+  const bool premier = !entame_;
+  entame_ = true;
+  EcritMorceau(ecrit_, "IDAT", premier ? kEnteteZlib : nullptr, premier ? sizeof kEnteteZlib : 0,
+               morceau.octets.constData(), size_t(morceau.octets.size()));
   adler_ = uint32_t(adler32_combine64(adler_, morceau.adler, z_off64_t(morceau.longueur)));
 }
 
-QByteArray FluxPng::Termine() {
+void FluxPng::Termine() {
   char adler[4];
   PoseGrosBoutiste(adler, adler_);
-  Ecrit(adler, sizeof adler);
-  VideIdat();
-  AjouteMorceau(png_, "IEND", nullptr, 0);
-  return std::move(png_);
+  EcritMorceau(ecrit_, "IDAT", adler, sizeof adler);
+  EcritMorceau(ecrit_, "IEND", nullptr, 0);
 }
 
 namespace {
@@ -247,7 +241,9 @@ std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
   const int largeur = image.width(), hauteur = image.height();
   const size_t octetsLigne = OctetsLignePng(largeur, gris);
   auto bloc = std::make_unique_for_overwrite<uint8_t[]>(size_t(kLignesPngParBloc) * octetsLigne);
-  FluxPng fichier(largeur, hauteur, gris, image.dotsPerMeterX(), image.dotsPerMeterY());
+  QByteArray png;
+  FluxPng fichier([&](const char* octets, size_t taille) { png.append(octets, qsizetype(taille)); }, largeur, hauteur,
+                  gris, image.dotsPerMeterX(), image.dotsPerMeterY());
   CompresseurPng compresseur;
   for (int y = 0; y < hauteur; y += kLignesPngParBloc) {
     const int n = std::min(kLignesPngParBloc, hauteur - y);
@@ -263,7 +259,8 @@ std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
     compresseur.Ajoute(bloc.get(), size_t(n) * octetsLigne);
     if (y + n == hauteur || (y + n) % kLignesPngParMorceau == 0) fichier.Ajoute(compresseur.Termine(y + n == hauteur));
   }
-  return fichier.Termine();
+  fichier.Termine();
+  return png;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,24 +71,24 @@ class CompresseurPng {
   std::unique_ptr<Etat> etat_;
 };
 
+// The file's bytes, in order, as they are made.
+using EcritOctets = std::function<void(const char* octets, size_t taille)>;
+
 // A PNG file around its pieces, added in order.
 class FluxPng {
  public:
   // gris: rows are laid out in grey (colour type 0), otherwise in colour.
   // The pHYs chunk holds pointsParMetreX and Y (pixels per metre) when both
   // are above 0.
-  FluxPng(int largeur, int hauteur, bool gris, int pointsParMetreX = 0, int pointsParMetreY = 0);
+  FluxPng(EcritOctets ecrit, int largeur, int hauteur, bool gris, int pointsParMetreX = 0, int pointsParMetreY = 0);
 
   void Ajoute(const MorceauPng& morceau);
-  // The file, once its last piece is in.
-  QByteArray Termine();
+  // Ends the file, once its last piece is in.
+  void Termine();
 
  private:
-  void Ecrit(const char* octets, size_t taille);
-  void VideIdat();
-
-  QByteArray png_;
-  QByteArray idat_;  // compressed bytes not yet in a chunk
+  EcritOctets ecrit_;
+  bool entame_ = false;
   uint32_t adler_ = 1;
 };
 
