@@ -367,6 +367,38 @@ const uint32_t* PinceauBandes::Dessine(int k) {
   return e.bande.Pixels();
 }
 
+namespace {
+
+constexpr std::string_view kLettres = "Ag";
+
+}  // namespace
+
+Echauffement::Echauffement(const TMetafile& image, TTextMeasurer& mesure, QSize taille)
+    : largeurLogique_(image.Width), hauteurLogique_(image.Height), taille_(taille) {
+  for (const TEnregistrement& e : image.Enregistrements()) {
+    if (e.type == Type::CreateFont) {
+      police_ = image.Police(e);
+      metrique_ = mesure.Metrics(police_);
+      etendue_ = mesure.Extent(police_, kLettres);
+      texte_ = true;
+      break;
+    }
+  }
+}
+
+void Echauffement::Dessine() const {
+  if (!texte_) return;
+  QImage petite(8, 8, QImage::Format_RGB32);
+  QPainter painter(&petite);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  PoseRepere(painter, largeurLogique_, hauteurLogique_, QRectF(QPointF(0, 0), QSizeF(taille_)));
+  MesureRetenue mesure;
+  mesure.Retient(metrique_, etendue_);
+  QtCanvas canvas(painter, mesure);
+  canvas.SelectObject(canvas.CreateFontIndirect(police_));
+  canvas.TextOut(0, 0, kLettres);
+}
+
 bool RenduParBandes(const TMetafile& image, TTextMeasurer& mesure, QSize taille, const std::string& echec,
                     const RecoitLignes& recoit, int lignesParBande) {
   auto entiere = [&] {

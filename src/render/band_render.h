@@ -70,6 +70,26 @@ class PinceauBandes {
   std::unique_ptr<Etat> etat_;
 };
 
+// A thread's first text costs it several milliseconds, its own font engine
+// being made (Qt keeps one for each thread, and makes them one at a time):
+// a thread about to draw bands draws a few letters of the picture's first
+// font beforehand, while the picture is being sorted into bands.
+class Echauffement {
+ public:
+  // On the thread that measures text.
+  Echauffement(const TMetafile& image, TTextMeasurer& mesure, QSize taille);
+  // On any thread, any number at once.
+  void Dessine() const;
+
+ private:
+  bool texte_ = false;
+  TLogFont police_;
+  TTextMetric metrique_;
+  TSize etendue_;
+  int32_t largeurLogique_, hauteurLogique_;
+  QSize taille_;
+};
+
 // n rows of the image from row premiere, in Format_RGB32: the first row at
 // pixels, the next parLigne pixels further. Valid during the call only.
 // Returns false to stop the drawing.

@@ -4,8 +4,10 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -47,27 +49,96 @@ struct Resultat {
   bool queDesGris = true;
 };
 
+// The drawing threads, started as the PNG begins: each first warms its
+// font engine up, then draws whatever it is given, as often as it is given
+// something, until the team ends.
+class Equipe {
+ public:
+  // fils threads in all, the calling one included.
+  Equipe(int fils, const Echauffement& echauffement) {
+    try {
+      for (int t = 1; t < fils; ++t) {
+        fils_.emplace_back([this, &echauffement] {
+          echauffement.Dessine();
+          Attend();
+        });
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads: the calling one does what is left.
+    }
+  }
+
+  ~Equipe() {
+    {
+      std::lock_guard verrou(m_);
+      fin_ = true;
+    }
+    attente_.notify_all();
+    for (std::thread& f : fils_) f.join();
+  }
+
+  Equipe(const Equipe&) = delete;
+  Equipe& operator=(const Equipe&) = delete;
+
+  // Runs travail on every thread, the calling one too; returns once all
+  // are done with it.
+  void Travaille(const std::function<void()>& travail) {
+    {
+      std::lock_guard verrou(m_);
+      travail_ = &travail;
+      ++tour_;
+      restants_ = fils_.size();
+    }
+    attente_.notify_all();
+    travail();
+    std::unique_lock verrou(m_);
+    finis_.wait(verrou, [&] { return restants_ == 0; });
+    travail_ = nullptr;
+  }
+
+ private:
+  void Attend() {
+    uint64_t vu = 0;
+    for (;;) {
+      const std::function<void()>* travail;
+      {
+        std::unique_lock verrou(m_);
+        attente_.wait(verrou, [&] { return fin_ || tour_ != vu; });
+        if (fin_) return;
+        vu = tour_;
+        travail = travail_;
+      }
+      (*travail)();
+      {
+        std::lock_guard verrou(m_);
+        --restants_;
+      }
+      finis_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> fils_;
+  std::mutex m_;
+  std::condition_variable attente_, finis_;
+  const std::function<void()>* travail_ = nullptr;
+  uint64_t tour_ = 0;
+  size_t restants_ = 0;
+  bool fin_ = false;
+};
+
 // One writing of the file in one colour type. The image's pieces (each
 // kLignesPngParMorceau rows, kBandesParMorceau bands) are drawn, laid out
 // and compressed on the drawing threads, each taking the next piece left
 // as soon as it is done with one.
 class Passe {
  public:
-  Passe(const DecoupeBandes& decoupe, bool gris, int fils)
+  Passe(const DecoupeBandes& decoupe, bool gris)
       : decoupe_(decoupe),
         gris_(gris),
-        fils_(fils),
         morceaux_(size_t((decoupe.Bandes() + kBandesParMorceau - 1) / kBandesParMorceau)) {}
 
-  Resultat Ecrit() {
-    std::vector<std::thread> fils;
-    try {
-      for (int t = 1; t < fils_; ++t) fils.emplace_back([this] { Dessine(); });
-    } catch (const std::system_error&) {
-      // Fewer threads: the calling one does what is left.
-    }
-    Dessine();
-    for (std::thread& f : fils) f.join();
+  Resultat Ecrit(Equipe& equipe) {
+    equipe.Travaille([this] { Dessine(); });
     if (erreur_) std::rethrow_exception(erreur_);
     Resultat r;
     r.refusee = refusee_;
@@ -114,7 +185,6 @@ class Passe {
 
   const DecoupeBandes& decoupe_;
   const bool gris_;
-  const int fils_;
   std::vector<MorceauPng> morceaux_;  // each written by the thread that compressed it
   std::atomic<size_t> prochain_{0};   // the next piece to take
   std::atomic<bool> abandon_{false};
@@ -129,6 +199,12 @@ class Passe {
 void PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, int pointsParMetreX,
                  int pointsParMetreY, const std::string& echec, const EcritOctets& ecrit, int fils) {
   try {
+    // As many threads as the machine has processors, up to one a piece.
+    const int morceaux = (std::max(taille.height(), 1) + kLignesPngParMorceau - 1) / kLignesPngParMorceau;
+    if (fils <= 0) fils = std::clamp(int(std::thread::hardware_concurrency()), 1, kFilsDessinMax);
+    fils = std::clamp(fils, 1, morceaux);
+    const Echauffement echauffement(image, mesure, taille);
+    Equipe equipe(fils, echauffement);
     const DecoupeBandes decoupe(image, mesure, taille, kLignesPngParBloc);
     if (!decoupe.Secable()) {
       QImage pixels = RenduImage(image, mesure, taille, echec);
@@ -138,10 +214,7 @@ void PngDuDessin(const TMetafile& image, TTextMeasurer& mesure, QSize taille, in
       ecrit(png.constData(), size_t(png.size()));
       return;
     }
-    const int morceaux = (decoupe.Bandes() + kBandesParMorceau - 1) / kBandesParMorceau;
-    if (fils <= 0) fils = std::clamp(int(std::thread::hardware_concurrency()), 1, kFilsDessinMax);
-    fils = std::clamp(fils, 1, std::max(morceaux, 1));
-    auto passe = [&](bool gris) { return Passe(decoupe, gris, fils).Ecrit(); };
+    auto passe = [&](bool gris) { return Passe(decoupe, gris).Ecrit(equipe); };
     // The colour type is guessed from the picture's colours; pixels that
     // belie the guess (a colour drawn out of sight, text antialiased in
     // colours) make the file again in the other type, the one OctetsPng
