@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
 #include "render/hairline_painter.h"
 #include "render/image_render.h"
 #include "render/qt_canvas.h"

@@ -59,7 +59,11 @@ class Equipe {
     try {
       for (int t = 1; t < fils; ++t) {
         fils_.emplace_back([this, &echauffement] {
-          echauffement.Dessine();
+          try {
+            echauffement.Dessine();
+          } catch (...) {
+            // Only time is lost: the first band makes the engine.
+          }
           Attend();
         });
       }

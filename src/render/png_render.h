@@ -1,9 +1,10 @@
 #pragma once
 // The PNG file of a recorded picture, drawn a band at a time (band_render.h)
-// on several threads at once, each band laid out for the file by the thread
-// that drew it, while one more thread compresses the bands in order. The
-// picture's glyphs, which Qt renders anew for every text at its own size,
-// are most of the drawing's time; threads share that out.
+// on several threads at once: each thread draws, lays out and compresses
+// pieces of the image (png_writer.h), which join in order into the file.
+// The texts, whose glyphs Qt renders anew for each at its own stretch, are
+// the largest part of the drawing; the threads share them out, with the
+// lines, the boxes and the compression.
 
 #include <QByteArray>
 #include <QSize>
@@ -15,7 +16,10 @@
 
 namespace quillmap {
 
-// Threads drawing at most, where the machine has that many processors.
+// Threads drawing at most, where the machine has that many processors:
+// beyond, what each thread costs of its own (its font engine, its buffers)
+// outweighs what it takes from the others (the 700-unit benchmark is
+// fastest with eight).
 constexpr int kFilsDessinMax = 8;
 
 // The file OctetsPng makes of RenduImage(image, mesure, taille, echec)'s

@@ -33,7 +33,6 @@ constexpr uint8_t kTypeRgb = 2;
 // lines compress well at any level.
 constexpr int kNiveauCompression = 1;
 
-
 constexpr char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
 void PoseGrosBoutiste(char* p, uint32_t v) {
