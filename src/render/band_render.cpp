@@ -53,6 +53,16 @@ struct Texte {
 // edge pixels antialiasing touches, and rounding.
 constexpr double kMargeLignes = 2;
 
+// The rows of the image a shape may touch, from haut to bas: none when bas
+// is below haut.
+struct Rangees {
+  int haut, bas;
+};
+
+// Bands whose shapes are picked out of the whole picture at once (drawers
+// go through bands in order, a few at a time).
+constexpr int kBandesParFenetre = 4;
+
 // The picture replayed onto it lists its shapes in order, each with the
 // state the replay draws it in.
 class Releve : public TCanvas {
@@ -267,9 +277,8 @@ struct DecoupeBandes::Plan {
   std::vector<Forme> formes;
   std::vector<Texte> textes;
   std::vector<TLogFont> polices;
-  // The shapes of band k, in the picture's order: formes[indices[i]] for i
-  // from debuts[k] up to debuts[k + 1].
-  std::vector<uint32_t> debuts, indices;
+  // The rows each shape may touch, apart: looked through for each few bands.
+  std::vector<Rangees> rangees;
 
   QRectF Cible() const { return QRectF(QPointF(0, 0), QSizeF(taille)); }
 };
@@ -307,17 +316,8 @@ DecoupeBandes::DecoupeBandes(const TMetafile& image, TTextMeasurer& mesure, QSiz
     }
   }
 
-  p.debuts.assign(size_t(p.bandes) + 1, 0);
-  for (const Forme& f : p.formes) {
-    for (int k = f.haut / p.lignes; k <= f.bas / p.lignes && f.haut <= f.bas; ++k) ++p.debuts[size_t(k) + 1];
-  }
-  for (int k = 0; k < p.bandes; ++k) p.debuts[size_t(k) + 1] += p.debuts[size_t(k)];
-  p.indices.resize(p.debuts.back());
-  std::vector<uint32_t> place(p.debuts.begin(), p.debuts.end() - 1);
-  for (uint32_t i = 0; i < p.formes.size(); ++i) {
-    const Forme& f = p.formes[i];
-    for (int k = f.haut / p.lignes; k <= f.bas / p.lignes && f.haut <= f.bas; ++k) p.indices[place[size_t(k)]++] = i;
-  }
+  p.rangees.reserve(p.formes.size());
+  for (const Forme& f : p.formes) p.rangees.push_back({f.haut, f.bas});
 }
 
 DecoupeBandes::~DecoupeBandes() = default;
@@ -333,9 +333,30 @@ int DecoupeBandes::Lignes(int bande) const {
 
 struct PinceauBandes::Etat {
   explicit Etat(const DecoupeBandes::Plan& p) : plan(p), bande(p.taille.width(), p.taille.height(), p.lignes) {}
+
+  // The shapes that may touch band k, in the picture's order: those of the
+  // few bands from it on are picked out at once, then each band's from them.
+  void Choisit(int k) {
+    if (k < fenetre || k >= fenetre + kBandesParFenetre) {
+      fenetre = k;
+      const int haut = k * plan.lignes, bas = (k + kBandesParFenetre) * plan.lignes - 1;
+      candidates.clear();
+      for (uint32_t i = 0; i < plan.rangees.size(); ++i) {
+        if (plan.rangees[i].haut <= bas && plan.rangees[i].bas >= haut) candidates.push_back(i);
+      }
+    }
+    const int haut = k * plan.lignes, bas = haut + plan.lignes - 1;
+    formes.clear();
+    for (uint32_t i : candidates) {
+      if (plan.rangees[i].haut <= bas && plan.rangees[i].bas >= haut) formes.push_back(i);
+    }
+  }
+
   const DecoupeBandes::Plan& plan;
   Bande bande;
   MesureRetenue mesure;
+  int fenetre = -kBandesParFenetre;
+  std::vector<uint32_t> candidates, formes;
 };
 
 PinceauBandes::PinceauBandes(const DecoupeBandes& decoupe) : etat_(std::make_unique<Etat>(*decoupe.plan_)) {}
@@ -355,11 +376,10 @@ const uint32_t* PinceauBandes::Dessine(int k) {
   painter.setClipRect(QRect(0, haut, p.taille.width(), n));
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   PoseRepere(painter, p.largeurLogique, p.hauteurLogique, p.Cible());
+  e.Choisit(k);
   {
     QtCanvas canvas(painter, e.mesure, 0, &traits);
-    for (uint32_t i = p.debuts[size_t(k)]; i < p.debuts[size_t(k) + 1]; ++i) {
-      DessineForme(canvas, traits, e.mesure, p.formes[p.indices[i]], p.textes, p.polices);
-    }
+    for (uint32_t i : e.formes) DessineForme(canvas, traits, e.mesure, p.formes[i], p.textes, p.polices);
   }
   painter.end();
   return e.bande.Pixels();
