@@ -158,7 +158,7 @@ class Passe {
       CompresseurPng compresseur;
       const int largeur = decoupe_.Taille().width(), bandes = decoupe_.Bandes();
       const size_t octetsLigne = OctetsLignePng(largeur, gris_);
-      auto lignes = std::make_unique_for_overwrite<uint8_t[]>(size_t(decoupe_.LignesParBande()) * octetsLigne);
+      auto lignes = std::make_unique<uint8_t[]>(size_t(decoupe_.LignesParBande()) * octetsLigne + 4096);
       uint32_t ecarts = 0;
       for (size_t m = prochain_++; m < morceaux_.size() && !abandon_; m = prochain_++) {
         const int debut = int(m) * kBandesParMorceau, fin = std::min(bandes, debut + kBandesParMorceau);

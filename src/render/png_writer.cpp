@@ -118,15 +118,19 @@ uint32_t LignePngCouleur(const uint32_t* pixels, int l, uint8_t* sortie) {
 struct CompresseurPng::Etat {
   Etat()
       : niveau(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)),
-        sortie(std::make_unique_for_overwrite<uint8_t[]>(kSortieMax)) {
-    isal_deflate_init(&flux);
+        sortie(std::make_unique<uint8_t[]>(kSortieMax)) {
     Commence();
   }
 
-  // A piece compressed as if the stream began there: the same rows always
-  // give the same bytes, whatever was compressed before.
+  // A piece compressed by a stream in the very state of a new one, its
+  // buffers cleared: the same rows then always give the same bytes. A reset
+  // stream's output depends on what it compressed before (ISA-L reads
+  // beyond the data it has in its buffers), and so would the file on which
+  // thread compressed which piece.
   void Commence() {
-    isal_deflate_reset(&flux);
+    std::memset(niveau.get(), 0, ISAL_DEF_LVL1_DEFAULT);
+    std::memset(static_cast<void*>(&flux), 0, sizeof flux);
+    isal_deflate_init(&flux);
     flux.gzip_flag = IGZIP_DEFLATE;
     flux.level = kNiveauCompression;
     flux.level_buf = niveau.get();
@@ -150,6 +154,7 @@ struct CompresseurPng::Etat {
 
   void Vide() {
     morceau.octets.append(reinterpret_cast<const char*>(sortie.get()), qsizetype(kSortieMax - flux.avail_out));
+    std::memset(sortie.get(), 0, kSortieMax);
     flux.next_out = sortie.get();
     flux.avail_out = kSortieMax;
   }
@@ -239,7 +244,7 @@ namespace {
 std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
   const int largeur = image.width(), hauteur = image.height();
   const size_t octetsLigne = OctetsLignePng(largeur, gris);
-  auto bloc = std::make_unique_for_overwrite<uint8_t[]>(size_t(kLignesPngParBloc) * octetsLigne);
+  auto bloc = std::make_unique<uint8_t[]>(size_t(kLignesPngParBloc) * octetsLigne + 4096);
   QByteArray png;
   FluxPng fichier([&](const char* octets, size_t taille) { png.append(octets, qsizetype(taille)); }, largeur, hauteur,
                   gris, image.dotsPerMeterX(), image.dotsPerMeterY());
