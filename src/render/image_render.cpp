@@ -12,14 +12,9 @@
 #include "render/qt_canvas.h"
 
 namespace quillmap {
-namespace {
 
 // Rounded: a PNG stores whole dots per metre.
-int PointsParMetre(int pixels, double metres) {
-  return std::max(1, int(std::lround(pixels / metres)));
-}
-
-}  // namespace
+int PointsParMetre(int pixels, double metres) { return std::max(1, int(std::lround(pixels / metres))); }
 
 QSize TailleBornee(QSizeF voulue) {
   double pixels = voulue.width() * voulue.height();

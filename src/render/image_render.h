@@ -25,6 +25,9 @@ constexpr double kPixelsLogiquesParPouce = 96;
 // PNG stores (its pHYs chunk) and readers use to place it at that size.
 void PoseTaillePhysique(QImage& img, double largeurM, double hauteurM);
 
+// That resolution for pixels over metres: whole pixels per metre, at least 1.
+int PointsParMetre(int pixels, double metres);
+
 // An image of voulue pixels, each side rounded and at least 1, scaled down
 // when it would hold more than kPngPixelsMax pixels, keeping its aspect.
 QSize TailleBornee(QSizeF voulue);

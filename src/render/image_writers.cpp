@@ -13,7 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
-#include "render/png_writer.h"
+#include "render/png_render.h"
 #include "render/qt_canvas.h"
 
 namespace quillmap {
@@ -60,13 +60,14 @@ void EcritPng(const TMetafile& image, TTextMeasurer& mesure, const std::string& 
                       .arg(taille.height())
                       .toStdString());
   }
-  QImage pixels = RenduImage(image, mesure, taille, "Cannot write " + chemin);
   // Readers place an image by its stored resolution: a wider image must come
   // out finer, not larger, than the EMF and SVG of the same picture.
-  PoseTaillePhysique(pixels, MetresLogiques(image.Width), MetresLogiques(image.Height));
-  const QByteArray png = OctetsPng(pixels, "Cannot write " + chemin);
   EcritFichier(chemin, [&](QSaveFile& fichier) {
-    return fichier.write(png) == png.size() ? QString() : fichier.errorString();
+    bool ecrit = true;
+    PngDuDessin(image, mesure, taille, PointsParMetre(taille.width(), MetresLogiques(image.Width)),
+                PointsParMetre(taille.height(), MetresLogiques(image.Height)), "Cannot write " + chemin,
+                [&](const char* octets, size_t n) { ecrit = ecrit && fichier.write(octets, qint64(n)) == qint64(n); });
+    return ecrit ? QString() : fichier.errorString();
   });
 }
 

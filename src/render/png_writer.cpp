@@ -2,6 +2,11 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QString>
 #include <algorithm>
@@ -13,6 +18,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "render/vector_registers.h"
 
 namespace quillmap {
 namespace {
@@ -27,12 +33,6 @@ constexpr uint8_t kTypeRgb = 2;
 // lines compress well at any level.
 constexpr int kNiveauCompression = 1;
 
-// The compressed bytes go out a chunk at a time.
-constexpr uint32_t kIdatMax = uint32_t(1) << 18;
-// Rows are laid out for the compressor a block at a time, small enough to
-// stay in the processor's cache.
-constexpr size_t kBlocLignes = size_t(1) << 17;
-
 constexpr char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
 void PoseGrosBoutiste(char* p, uint32_t v) {
@@ -42,70 +42,57 @@ void PoseGrosBoutiste(char* p, uint32_t v) {
   p[3] = char(v);
 }
 
-void AjouteMorceau(QByteArray& png, const char (&type)[5], const void* donnees, size_t taille) {
+// A chunk of the file, its data in up to two parts.
+void EcritMorceau(const EcritOctets& ecrit, const char (&type)[5], const void* donnees, size_t taille,
+                  const void* suite = nullptr, size_t tailleSuite = 0) {
   char entete[8];
-  PoseGrosBoutiste(entete, uint32_t(taille));
+  PoseGrosBoutiste(entete, uint32_t(taille + tailleSuite));
   std::memcpy(entete + 4, type, 4);
-  png.append(entete, 8);
-  png.append(static_cast<const char*>(donnees), qsizetype(taille));
+  ecrit(entete, 8);
   // The check covers the type and the data.
   uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(entete + 4), 4);
-  crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(donnees), taille);
+  if (taille > 0) {
+    ecrit(static_cast<const char*>(donnees), taille);
+    crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(donnees), taille);
+  }
+  if (tailleSuite > 0) {
+    ecrit(static_cast<const char*>(suite), tailleSuite);
+    crc = crc32_gzip_refl(crc, static_cast<const unsigned char*>(suite), tailleSuite);
+  }
   char fin[4];
   PoseGrosBoutiste(fin, crc);
-  png.append(fin, 4);
+  ecrit(fin, 4);
 }
 
-// Compresses what it is given into a zlib stream, written out as IDAT
-// chunks as it fills them.
-class FluxIdat {
- public:
-  explicit FluxIdat(QByteArray& png)
-      : png_(png),
-        niveau_(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)),
-        sortie_(std::make_unique_for_overwrite<uint8_t[]>(kIdatMax)) {
-    isal_deflate_init(&flux_);
-    flux_.gzip_flag = IGZIP_ZLIB;
-    flux_.level = kNiveauCompression;
-    flux_.level_buf = niveau_.get();
-    flux_.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-    flux_.next_out = sortie_.get();
-    flux_.avail_out = kIdatMax;
-  }
+}  // namespace
 
-  // dernier: these are the stream's last bytes.
-  void Ajoute(uint8_t* octets, uint32_t taille, bool dernier) {
-    flux_.next_in = octets;
-    flux_.avail_in = taille;
-    flux_.end_of_stream = dernier ? 1 : 0;
-    do {
-      // With the level and buffers set above, ISA-L has no error to give.
-      if (isal_deflate(&flux_) != COMP_OK) throw std::bad_alloc();
-      if (flux_.avail_out == 0) Vide();
-    } while (flux_.avail_in > 0 || (dernier && flux_.internal_state.state != ZSTATE_END));
-    if (dernier) Vide();
-  }
+size_t OctetsLignePng(int largeur, bool gris) { return 1 + size_t(std::max(largeur, 0)) * (gris ? 1 : 3); }
 
- private:
-  void Vide() {
-    const uint32_t taille = kIdatMax - flux_.avail_out;
-    if (taille > 0) AjouteMorceau(png_, "IDAT", sortie_.get(), taille);
-    flux_.next_out = sortie_.get();
-    flux_.avail_out = kIdatMax;
-  }
-
-  QByteArray& png_;
-  std::unique_ptr<uint8_t[]> niveau_, sortie_;
-  isal_zstream flux_;
-};
-
-// A row as PNG stores it before compression, led by its filter byte. No
-// filter: on a diagram's flat colours the filters save little and cost a
-// pass over every byte. In grey, false as soon as a pixel is not grey.
-bool LigneGrise(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
+// No filter: on a diagram's flat colours the filters save little and cost a
+// pass over every byte.
+bool LignePngGrise(const uint32_t* pixels, int l, uint8_t* sortie) {
+  const size_t largeur = size_t(std::max(l, 0));
   *sortie++ = 0;
   uint32_t ecarts = 0;  // red against green, green against blue
-  for (size_t x = 0; x < largeur; ++x) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: their blue bytes, and what tells a colour.
+  VideMoitiesHautes();
+  __m128i ecartsVecteur = _mm_setzero_si128();
+  const __m128i octet = _mm_set1_epi32(0xff), deuxOctets = _mm_set1_epi32(0xffff);
+  for (; x + 16 <= largeur; x += 16) {
+    __m128i bleus[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x) + k);
+      ecartsVecteur = _mm_or_si128(ecartsVecteur, _mm_and_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)), deuxOctets));
+      bleus[k] = _mm_and_si128(p, octet);
+    }
+    const __m128i octets = _mm_packus_epi16(_mm_packs_epi32(bleus[0], bleus[1]), _mm_packs_epi32(bleus[2], bleus[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie + x), octets);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(ecartsVecteur, _mm_setzero_si128())) != 0xffff) return false;
+#endif
+  for (; x < largeur; ++x) {
     const uint32_t p = pixels[x];
     ecarts |= (p ^ (p >> 8)) & 0xffff;
     sortie[x] = uint8_t(p);
@@ -113,56 +100,170 @@ bool LigneGrise(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
   return ecarts == 0;
 }
 
-void LigneRgb(const uint32_t* pixels, size_t largeur, uint8_t* sortie) {
+uint32_t LignePngCouleur(const uint32_t* pixels, int l, uint8_t* sortie) {
+  const size_t largeur = size_t(std::max(l, 0));
   *sortie++ = 0;
+  uint32_t ecarts = 0;
   for (size_t x = 0; x < largeur; ++x) {
     const uint32_t p = pixels[x];
+    ecarts |= (p ^ (p >> 8)) & 0xffff;
     sortie[0] = uint8_t(p >> 16);
     sortie[1] = uint8_t(p >> 8);
     sortie[2] = uint8_t(p);
     sortie += 3;
   }
+  return ecarts;
 }
 
-// The whole file in one colour type; in grey, nothing once a pixel is not.
-std::optional<QByteArray> Fichier(const QImage& image, uint8_t type) {
-  const size_t largeur = size_t(image.width());
-  const int hauteur = image.height();
-  QByteArray png;
-  png.append(kSignature, sizeof kSignature);
-  char ihdr[13];
-  PoseGrosBoutiste(ihdr, uint32_t(largeur));
-  PoseGrosBoutiste(ihdr + 4, uint32_t(hauteur));
-  ihdr[8] = 8;  // bits a channel
-  ihdr[9] = char(type);
-  ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
-  AjouteMorceau(png, "IHDR", ihdr, sizeof ihdr);
-  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
-    char phys[9];
-    PoseGrosBoutiste(phys, uint32_t(image.dotsPerMeterX()));
-    PoseGrosBoutiste(phys + 4, uint32_t(image.dotsPerMeterY()));
-    phys[8] = 1;  // the unit is the metre
-    AjouteMorceau(png, "pHYs", phys, sizeof phys);
+struct CompresseurPng::Etat {
+  Etat()
+      : niveau(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)),
+        sortie(std::make_unique<uint8_t[]>(kSortieMax)) {
+    Commence();
   }
 
-  const size_t octetsLigne = 1 + largeur * (type == kTypeGris ? 1 : 3);
-  const int lignesBloc = int(std::max<size_t>(1, kBlocLignes / octetsLigne));
-  auto bloc = std::make_unique_for_overwrite<uint8_t[]>(size_t(lignesBloc) * octetsLigne);
-  FluxIdat flux(png);
-  for (int y = 0; y < hauteur; y += lignesBloc) {
-    const int n = std::min(lignesBloc, hauteur - y);
+  // A piece compressed by a stream in the very state of a new one, its
+  // buffers cleared: the same rows then always give the same bytes. A reset
+  // stream's output depends on what it compressed before (ISA-L reads
+  // beyond the data it has in its buffers), and so would the file on which
+  // thread compressed which piece.
+  void Commence() {
+    std::memset(niveau.get(), 0, ISAL_DEF_LVL1_DEFAULT);
+    std::memset(static_cast<void*>(&flux), 0, sizeof flux);
+    isal_deflate_init(&flux);
+    flux.gzip_flag = IGZIP_DEFLATE;
+    flux.level = kNiveauCompression;
+    flux.level_buf = niveau.get();
+    flux.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    flux.flush = NO_FLUSH;
+    flux.end_of_stream = 0;
+    flux.next_out = sortie.get();
+    flux.avail_out = kSortieMax;
+    morceau = MorceauPng{};
+    morceau.octets.reserve(2 * kSortieMax);
+  }
+
+  // Whether ISA-L filled the output, now emptied. With the level and
+  // buffers set above, it has no error to give.
+  bool Deflate() {
+    if (isal_deflate(&flux) != COMP_OK) throw std::bad_alloc();
+    const bool plein = flux.avail_out == 0;
+    if (plein) Vide();
+    return plein;
+  }
+
+  void Vide() {
+    morceau.octets.append(reinterpret_cast<const char*>(sortie.get()), qsizetype(kSortieMax - flux.avail_out));
+    std::memset(sortie.get(), 0, kSortieMax);
+    flux.next_out = sortie.get();
+    flux.avail_out = kSortieMax;
+  }
+
+  static constexpr uint32_t kSortieMax = uint32_t(1) << 16;
+  std::unique_ptr<uint8_t[]> niveau, sortie;
+  isal_zstream flux;
+  MorceauPng morceau;
+};
+
+CompresseurPng::CompresseurPng() : etat_(std::make_unique<Etat>()) {}
+
+CompresseurPng::~CompresseurPng() = default;
+
+void CompresseurPng::Ajoute(const uint8_t* lignes, size_t octets) {
+  Etat& e = *etat_;
+  e.morceau.adler = isal_adler32(e.morceau.adler, lignes, octets);
+  e.morceau.longueur += octets;
+  // ISA-L only reads its input.
+  e.flux.next_in = const_cast<uint8_t*>(lignes);
+  e.flux.avail_in = uint32_t(octets);
+  while (e.flux.avail_in > 0) e.Deflate();
+}
+
+MorceauPng CompresseurPng::Termine(bool dernier) {
+  Etat& e = *etat_;
+  e.flux.next_in = nullptr;
+  e.flux.avail_in = 0;
+  if (dernier) {
+    e.flux.end_of_stream = 1;
+    while (e.Deflate() || e.flux.internal_state.state != ZSTATE_END) {
+    }
+  } else {
+    // Ends on a whole byte, with an empty block: the next piece follows.
+    // Everything is out once ISA-L leaves room in the output.
+    e.flux.flush = SYNC_FLUSH;
+    while (e.Deflate()) {
+    }
+  }
+  e.Vide();
+  MorceauPng morceau = std::move(e.morceau);
+  e.Commence();
+  return morceau;
+}
+
+FluxPng::FluxPng(EcritOctets ecrit, int largeur, int hauteur, bool gris, int pointsParMetreX, int pointsParMetreY)
+    : ecrit_(std::move(ecrit)) {
+  ecrit_(kSignature, sizeof kSignature);
+  char ihdr[13];
+  PoseGrosBoutiste(ihdr, uint32_t(std::max(largeur, 0)));
+  PoseGrosBoutiste(ihdr + 4, uint32_t(std::max(hauteur, 0)));
+  ihdr[8] = 8;  // bits a channel
+  ihdr[9] = char(gris ? kTypeGris : kTypeRgb);
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
+  EcritMorceau(ecrit_, "IHDR", ihdr, sizeof ihdr);
+  if (pointsParMetreX > 0 && pointsParMetreY > 0) {
+    char phys[9];
+    PoseGrosBoutiste(phys, uint32_t(pointsParMetreX));
+    PoseGrosBoutiste(phys + 4, uint32_t(pointsParMetreY));
+    phys[8] = 1;  // the unit is the metre
+    EcritMorceau(ecrit_, "pHYs", phys, sizeof phys);
+  }
+}
+
+// A chunk for each piece; zlib's header leads the first (deflate with a
+// window of 32 KB, the fastest level), its check ends the stream in a chunk
+// of its own.
+void FluxPng::Ajoute(const MorceauPng& morceau) {
+  static constexpr char kEnteteZlib[2] = {'\x78', '\x01'};
+  const bool premier = !entame_;
+  entame_ = true;
+  EcritMorceau(ecrit_, "IDAT", premier ? kEnteteZlib : nullptr, premier ? sizeof kEnteteZlib : 0,
+               morceau.octets.constData(), size_t(morceau.octets.size()));
+  adler_ = uint32_t(adler32_combine64(adler_, morceau.adler, z_off64_t(morceau.longueur)));
+}
+
+void FluxPng::Termine() {
+  char adler[4];
+  PoseGrosBoutiste(adler, adler_);
+  EcritMorceau(ecrit_, "IDAT", adler, sizeof adler);
+  EcritMorceau(ecrit_, "IEND", nullptr, 0);
+}
+
+namespace {
+
+// The whole file in one colour type; in grey, nothing once a pixel is not.
+std::optional<QByteArray> Fichier(const QImage& image, bool gris) {
+  const int largeur = image.width(), hauteur = image.height();
+  const size_t octetsLigne = OctetsLignePng(largeur, gris);
+  auto bloc = std::make_unique<uint8_t[]>(size_t(kLignesPngParBloc) * octetsLigne + 4096);
+  QByteArray png;
+  FluxPng fichier([&](const char* octets, size_t taille) { png.append(octets, qsizetype(taille)); }, largeur, hauteur,
+                  gris, image.dotsPerMeterX(), image.dotsPerMeterY());
+  CompresseurPng compresseur;
+  for (int y = 0; y < hauteur; y += kLignesPngParBloc) {
+    const int n = std::min(kLignesPngParBloc, hauteur - y);
     for (int k = 0; k < n; ++k) {
       const auto* pixels = reinterpret_cast<const uint32_t*>(image.constScanLine(y + k));
       uint8_t* sortie = bloc.get() + size_t(k) * octetsLigne;
-      if (type == kTypeRgb) {
-        LigneRgb(pixels, largeur, sortie);
-      } else if (!LigneGrise(pixels, largeur, sortie)) {
+      if (!gris) {
+        LignePngCouleur(pixels, largeur, sortie);
+      } else if (!LignePngGrise(pixels, largeur, sortie)) {
         return std::nullopt;
       }
     }
-    flux.Ajoute(bloc.get(), uint32_t(size_t(n) * octetsLigne), y + n == hauteur);
+    compresseur.Ajoute(bloc.get(), size_t(n) * octetsLigne);
+    if (y + n == hauteur || (y + n) % kLignesPngParMorceau == 0) fichier.Ajoute(compresseur.Termine(y + n == hauteur));
   }
-  AjouteMorceau(png, "IEND", nullptr, 0);
+  fichier.Termine();
   return png;
 }
 
@@ -177,8 +278,8 @@ QByteArray OctetsPng(const QImage& source, const std::string& echec) {
     // A diagram in black on white holds only greys: stored as such, it has
     // a third of the bytes to compress, and every reader decodes the same
     // pixels. Any other colour, met while writing, starts the file again.
-    std::optional<QByteArray> png = Fichier(image, kTypeGris);
-    if (!png) png = Fichier(image, kTypeRgb);
+    std::optional<QByteArray> png = Fichier(image, true);
+    if (!png) png = Fichier(image, false);
     return *std::move(png);
   } catch (const std::bad_alloc&) {
     throw IoError(echec + ": " +

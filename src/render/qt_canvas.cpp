@@ -104,24 +104,28 @@ void QtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
 // GDI lights the pixels from the start up to, not including, the end. Run
 // through pixel centres, with flat caps, from half a pixel before the start
 // to half a pixel before the end.
+bool ExtremitesTrait(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QPointF& debut, QPointF& fin) {
+  const QPointF a(x1 + 0.5, y1 + 0.5), b(x2 + 0.5, y2 + 0.5);
+  const QPointF sens = b - a;
+  const double longueur = std::hypot(sens.x(), sens.y());
+  if (!(longueur > 0)) return false;
+  const QPointF recul = sens * (0.5 / longueur);
+  debut = a - recul;
+  fin = b - recul;
+  return true;
+}
+
 void QtCanvas::LineTo(int32_t x, int32_t y) {
   const TPen& p = Pen();
-  if (p.Style != PS_NULL) {
-    QPointF debut(CurrentX() + 0.5, CurrentY() + 0.5);
-    QPointF fin(x + 0.5, y + 0.5);
-    QPointF sens = fin - debut;
-    double longueur = std::hypot(sens.x(), sens.y());
-    if (longueur > 0) {
-      QPointF recul = sens * (0.5 / longueur);
-      // traits reproduces the painter's one-pixel pen: GDI's width-0 pen,
-      // when no thinnest line is imposed on it.
-      const bool direct = traits_ != nullptr && p.Width == 0 && trait_minimal_ == 0 &&
-                          traits_->Trace(debut - recul, fin - recul, CouleurQt(p.Color).rgb(),
-                                         painter_.combinedTransform());
-      if (!direct) {
-        PrepareContour();
-        painter_.drawLine(debut - recul, fin - recul);
-      }
+  QPointF debut, fin;
+  if (p.Style != PS_NULL && ExtremitesTrait(CurrentX(), CurrentY(), x, y, debut, fin)) {
+    // traits reproduces the painter's one-pixel pen: GDI's width-0 pen,
+    // when no thinnest line is imposed on it.
+    const bool direct = traits_ != nullptr && p.Width == 0 && trait_minimal_ == 0 &&
+                        traits_->Trace(debut, fin, CouleurQt(p.Color).rgb(), painter_.combinedTransform());
+    if (!direct) {
+      PrepareContour();
+      painter_.drawLine(debut, fin);
     }
   }
   TCanvas::MoveTo(x, y);
@@ -156,11 +160,19 @@ void QtCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 
 TSize QtCanvas::GetTextExtent(std::string_view text) { return mesure_.Extent(Font(), text); }
 
+void PoseRepere(QPainter& painter, int32_t largeur, int32_t hauteur, const QRectF& cible) {
+  painter.translate(cible.topLeft());
+  painter.scale(cible.width() / std::max(1, largeur), cible.height() / std::max(1, hauteur));
+}
+
+void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible) {
+  PoseRepere(painter, image.Width, image.Height, cible);
+}
+
 void ReplayInto(QPainter& painter, const TMetafile& image, TTextMeasurer& mesure, const QRectF& cible,
                 double traitMinimal, HairlinePainter* traits) {
   painter.save();
-  painter.translate(cible.topLeft());
-  painter.scale(cible.width() / std::max(1, image.Width), cible.height() / std::max(1, image.Height));
+  PoseRepere(painter, image, cible);
   QtCanvas canvas(painter, mesure, traitMinimal, traits);
   image.Rejoue(canvas);
   painter.restore();

@@ -14,6 +14,7 @@
 
 class QPaintDevice;
 class QPainter;
+class QPointF;
 class QRectF;
 
 namespace quillmap {
@@ -33,6 +34,11 @@ inline constexpr double kTraitMinimalPoints = 0.25;
 double TraitMinimalPapier(const QPaintDevice& device);
 
 class HairlinePainter;
+
+// Where QtCanvas has Qt draw GDI's line from (x1, y1) to (x2, y2) with a
+// pen of flat ends: debut and fin, in logical units. False for a line of
+// no length, which draws nothing.
+bool ExtremitesTrait(int32_t x1, int32_t y1, int32_t x2, int32_t y2, QPointF& debut, QPointF& fin);
 
 class QtCanvas : public TCanvas {
  public:
@@ -64,6 +70,13 @@ class QtCanvas : public TCanvas {
 };
 
 class TMetafile;
+
+// Maps the picture's Width x Height logical units onto cible (device units
+// of the painter's current transform), after which the picture is drawn on
+// a QtCanvas over painter.
+void PoseRepere(QPainter& painter, const TMetafile& image, const QRectF& cible);
+// The same for a picture of largeur x hauteur logical units.
+void PoseRepere(QPainter& painter, int32_t largeur, int32_t hauteur, const QRectF& cible);
 
 // Replays the picture onto painter, its Width x Height logical units mapped
 // onto cible (device units of the painter's current transform). The one way
