@@ -37,8 +37,14 @@ void GuiHooks::ProcessMessages() {
 
 void GuiHooks::AfficheEtat(const std::string& texte) {
   if (fQuillmap != nullptr) fQuillmap->Panneau0->setText(DeModele(texte));
-  // A new stage is worth showing at once; it happens a handful of times.
-  Vidange();
+  // The load's stages are followed by the analysis, which processes events
+  // every few milliseconds, or by the sort, which is short: there a stage is
+  // shown at the next processing, as the units are, since a small project's
+  // stages follow each other faster than anyone can read and painting the
+  // status bar for each costs more than its whole load. Elsewhere (the
+  // composition, the book) the work that follows may run long without a
+  // processing: its stage is shown at once.
+  if (!Chargement || Composition || horloge_.elapsed() >= kIntervalleMs) Vidange();
 }
 
 void GuiHooks::AfficheElement(const std::string& texte) {
