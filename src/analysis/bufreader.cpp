@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/hooks.h"
@@ -19,6 +20,12 @@ namespace {
 
 constexpr std::size_t TailleFenetre = 2 * TFileBufLec::TailleBloc + 2;
 constexpr std::size_t TailleAllouee = TailleFenetre + TFileBufLec::MargeFenetre;
+
+// Read-ahead buffers left by the readers that ended, for the next ones: a
+// load reads its sources one after the other, and fresh memory would cost
+// each its page faults.
+thread_local std::vector<std::unique_ptr<unsigned char[]>> AvancesLibres;
+constexpr std::size_t AvancesGardees = 4;
 
 }  // namespace
 
@@ -61,6 +68,7 @@ void TFileBufLec::Alloue() {
 
 TFileBufLec::~TFileBufLec() {
   if (FichierSource >= 0) ::close(FichierSource);
+  if (avance_ && AvancesLibres.size() < AvancesGardees) AvancesLibres.push_back(std::move(avance_));
 }
 
 // Read-only, so that a source that is write-protected, or held open by the
@@ -83,6 +91,7 @@ void TFileBufLec::Ouvre() {
   }
   taille_ = static_cast<uint64_t>(etat.st_size);
   lus_ = 0;
+  avanceDebut_ = avanceFin_ = 0;
 }
 
 // Both halves empty, the second counted as the one read last, so that the
@@ -120,7 +129,11 @@ void TFileBufLec::GetMoitie2() {
 }
 
 // Up to one block, however the system splits the reads: only a short count
-// at the end of the file marks the last block.
+// at the end of the file marks the last block. The first block is read
+// straight into the window. Past it, a file with more left than one block
+// is read ahead, several blocks in one call, and the blocks are taken from
+// there: the halves can only be filled one at a time (the other is still
+// being read), and a source of 300 KB would otherwise cost ten reads.
 std::size_t TFileBufLec::Lit(unsigned char* dest) {
   if (contenu_) {
     const std::size_t n = std::min<std::size_t>(TailleBloc, contenu_->size() - lu_);
@@ -130,18 +143,43 @@ std::size_t TFileBufLec::Lit(unsigned char* dest) {
   }
   std::size_t lus = 0;
   while (lus < TailleBloc) {
-    const ssize_t n = ::read(FichierSource, dest + lus, TailleBloc - lus);
+    if (avanceDebut_ < avanceFin_) {
+      const std::size_t n = std::min<std::size_t>(TailleBloc - lus, avanceFin_ - avanceDebut_);
+      std::memcpy(dest + lus, avance_.get() + avanceDebut_, n);
+      avanceDebut_ += n;
+      lus += n;
+      continue;
+    }
+    // Read up to the size the file had when it was opened: asking once more
+    // would only hear that it ends there (one call less for every source).
+    if (lus_ == taille_ && lus_ > 0) break;
+    const uint64_t reste = taille_ - std::min(lus_, taille_);
+    const bool enAvance = lus_ > 0 && reste > TailleBloc - lus;
+    if (enAvance && !avance_ && !AvancesLibres.empty()) {
+      avance_ = std::move(AvancesLibres.back());
+      AvancesLibres.pop_back();
+    }
+    if (enAvance && !avance_) {
+      avance_.reset(new (std::nothrow) unsigned char[TailleAvance]);
+      if (!avance_) ErreurFatale("Insufficient memory to create a buffer for " + NomFichier);
+    }
+    unsigned char* const cible = enAvance ? avance_.get() : dest + lus;
+    const std::size_t demande =
+        enAvance ? static_cast<std::size_t>(std::min<uint64_t>(reste, TailleAvance)) : TailleBloc - lus;
+    const ssize_t n = ::read(FichierSource, cible, demande);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw IoError(SystemErrorMessage("Cannot read", NomFichier, errno));
     }
     if (n == 0) break;
-    lus += static_cast<std::size_t>(n);
-    // Read up to the size the file had when it was opened: asking once more
-    // would only hear that it ends there (one call less for every source).
-    if (lus_ + lus == taille_) break;
+    lus_ += static_cast<uint64_t>(n);
+    if (enAvance) {
+      avanceDebut_ = 0;
+      avanceFin_ = static_cast<std::size_t>(n);
+    } else {
+      lus += static_cast<std::size_t>(n);
+    }
   }
-  lus_ += lus;
   if (copie_) copie_->append(reinterpret_cast<const char*>(dest), lus);
   return lus;
 }

@@ -188,6 +188,11 @@ class TFileBufLec final : public TBufLec {
   std::size_t lu_ = 0;                          // the bytes of contenu_ read so far
   uint64_t taille_ = 0;                         // the file's size when it was opened
   uint64_t lus_ = 0;                            // the bytes read from the file since
+  // Blocks read ahead (see Lit), made at the first need: most sources end
+  // within their first block.
+  static constexpr std::size_t TailleAvance = 4 * std::size_t(TailleBloc);
+  std::unique_ptr<unsigned char[]> avance_;
+  std::size_t avanceDebut_ = 0, avanceFin_ = 0;
   std::string* copie_ = nullptr;
   std::unique_ptr<unsigned char[]> BlocMemoire;
   uint16_t Fin[2] = {0, DebutMoitie2};  // index of the zero ending each half's data

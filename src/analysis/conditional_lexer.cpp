@@ -434,7 +434,7 @@ void TAnalyseurConditionnel::Inclut(const std::string& demande, uint64_t place) 
     Retient(*effet);
     // Nothing in the record is evaluated again: its symbols hold at once.
     symboles_.Reprend(effet->Symboles);
-    rejeu_ = Rejeu{effet};
+    rejeu_ = Rejeu{effet, {}, 0};
     MajSimple();
     return;
   }

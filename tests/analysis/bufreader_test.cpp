@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -96,7 +99,8 @@ TEST_P(TailleFichier, ReadsEveryByteOnceAcrossSeams) {
 
 INSTANTIATE_TEST_SUITE_P(Seams, TailleFichier,
                          ::testing::Values(1, Bloc - 1, Bloc, Bloc + 1, 2 * Bloc - 1, 2 * Bloc, 2 * Bloc + 1,
-                                           3 * Bloc + 5, 100000));
+                                           3 * Bloc + 5, 100000, 5 * Bloc, 5 * Bloc + 1, 9 * Bloc + 3,
+                                           300001));
 
 TEST(TFileBufLec, FullFirstHalfThenEmptySecondHalf) {
   ScopedTempDir dir;
@@ -124,11 +128,14 @@ TEST(TFileBufLec, ZeroByteEndsItsBlock) {
     TFileBufLec lec(dir.Write("court.pas", std::string("ab\0cd", 5)));
     EXPECT_EQ(LitTout(lec), "AB");
   }
-  std::string texte = Octets(4 * Bloc);
+  // The last one in a block that came with others in one read.
+  std::string texte = Octets(7 * Bloc);
   texte[100] = 0;
   texte[Bloc] = 0;
+  texte[5 * Bloc + 3] = 0;
   TFileBufLec lec(dir.Write("long.pas", texte));
-  EXPECT_EQ(LitTout(lec), MajusculesAscii(texte.substr(0, 100) + texte.substr(2 * Bloc)));
+  EXPECT_EQ(LitTout(lec), MajusculesAscii(texte.substr(0, 100) + texte.substr(2 * Bloc, 3 * Bloc + 3) +
+                                          texte.substr(6 * Bloc)));
 }
 
 TEST(TFileBufLec, UndoAndUndoSuivantStopAtDebut) {
@@ -224,11 +231,31 @@ TEST(TFileBufLec, ReadsAFileKeptInMemoryAsTheFile) {
 
 TEST(TFileBufLec, ResetReadsAgainFromTheBeginning) {
   ScopedTempDir dir;
-  const std::string texte = Octets(50000);
-  TFileBufLec lec(dir.Write("f.pas", texte));
-  for (int i = 0; i < 40000; ++i) lec.Suivant();
-  lec.Reset();
-  EXPECT_EQ(LitTout(lec), MajusculesAscii(texte));
+  for (const std::size_t taille : {std::size_t{50000}, 12 * Bloc}) {
+    const std::string texte = Octets(taille);
+    TFileBufLec lec(dir.Write("f.pas", texte));
+    // Into the second block, and into blocks read ahead with it.
+    for (std::size_t lu = 0; lu < taille - 10000; ++lu) lec.Suivant();
+    lec.Reset();
+    EXPECT_EQ(LitTout(lec), MajusculesAscii(texte)) << taille;
+  }
+}
+
+// A file that grows while it is read is read to the size it had when it
+// was opened; one that shrinks, to where it ends.
+TEST(TFileBufLec, ReadsToTheSizeTheFileHadWhenOpened) {
+  ScopedTempDir dir;
+  const std::string texte = Octets(6 * Bloc + 9);
+  const std::string fichier = dir.Write("f.pas", texte);
+  {
+    TFileBufLec lec(fichier);
+    std::ofstream(fichier, std::ios::binary | std::ios::app) << std::string(3 * Bloc, 'z');
+    EXPECT_EQ(LitTout(lec), MajusculesAscii(texte));
+  }
+  dir.Write("f.pas", texte);
+  TFileBufLec lec(fichier);
+  ASSERT_EQ(::truncate(fichier.c_str(), off_t(2 * Bloc + 1)), 0);
+  EXPECT_EQ(LitTout(lec), MajusculesAscii(texte.substr(0, 2 * Bloc + 1)));
 }
 
 TEST(TMemoryBufLec, EmptyTextEndsAtOnceAndForever) {
