@@ -409,7 +409,7 @@ TEST_F(CliTest, TellsWhyAFileOrFolderCannotBeRead) {
     }
     return texte;
   });
-  if (!vu) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  if (!vu) QUILLMAP_SKIP_HORS_CI("file permissions cannot be made to apply here");
   std::string attendu;
   for (const Cas& c : cas) attendu += std::to_string(c.code) + " " + c.err + "--\n";
   EXPECT_EQ(*vu, attendu);

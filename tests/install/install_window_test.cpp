@@ -326,7 +326,7 @@ TEST_F(InstallWindowTest, StoreThatCannotBeWrittenIsToldAndItsBoxShowsUncheckedW
   // The hive's lock cannot be taken; the two files cannot be replaced.
   fs::remove(HivePath(RootKey::CurrentUser) + ".lock");
   fs::create_directories(HivePath(RootKey::CurrentUser) + ".lock");
-  if (!BloqueEcriture(Ini()) || !BloqueEcriture(lazarus)) GTEST_SKIP() << "file permissions do not bind here";
+  if (!BloqueEcriture(Ini()) || !BloqueEcriture(lazarus)) QUILLMAP_SKIP_HORS_CI("file permissions do not bind here");
   struct Cas {
     QCheckBox* box;
     std::string fichier;  // named by the error
@@ -428,7 +428,7 @@ TEST_F(InstallWindowTest, GroupHoldsValidShortcutsThatTheRefreshFollowsAndGoesWi
     EXPECT_NE(texte.find("\nExec=" + c.exec + "\n"), std::string::npos) << texte;
     EXPECT_NE(texte.find("\nComment=truc\n"), std::string::npos) << texte;
     std::optional<std::string> plaintes = test::DesktopFileValidate(lien);
-    if (!plaintes) GTEST_SKIP() << "desktop-file-validate is not installed (bash scripts/setup installs it)";
+    if (!plaintes) QUILLMAP_SKIP_HORS_CI("desktop-file-validate is not installed (bash scripts/setup installs it)");
     EXPECT_EQ(*plaintes, "") << texte;
   }
 
@@ -481,7 +481,7 @@ TEST_F(InstallWindowTest, GroupOrShortcutThatCannotBeMadeShowsUncheckedWithoutAW
   EXPECT_FALSE(fs::exists("/proc/Quillmap"));
 
   CreeGroupe(*f);
-  if (!BloqueEcriture(Groupe() + "/Quillmap.desktop")) GTEST_SKIP() << "file permissions do not bind here";
+  if (!BloqueEcriture(Groupe() + "/Quillmap.desktop")) QUILLMAP_SKIP_HORS_CI("file permissions do not bind here");
   f->cbQuillmap->click();
   EXPECT_FALSE(f->cbQuillmap->isChecked());
   EXPECT_FALSE(fs::exists(Groupe() + "/Quillmap.desktop"));

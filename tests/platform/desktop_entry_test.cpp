@@ -30,7 +30,7 @@ std::optional<std::string> Programmes() {
 
 void AttendValide(const std::string& fichier) {
   std::optional<std::string> plaintes = test::DesktopFileValidate(fichier);
-  if (!plaintes) GTEST_SKIP() << "desktop-file-validate is not installed (bash scripts/setup installs it)";
+  if (!plaintes) QUILLMAP_SKIP_HORS_CI("desktop-file-validate is not installed (bash scripts/setup installs it)");
   EXPECT_EQ(*plaintes, "") << fichier << ":\n" << ReadFile(fichier);
 }
 

@@ -244,7 +244,7 @@ TEST(EcritEmf, EmptyMetafileIsHeaderAndEnd) {
 
 // An independent reader must open the file and find what was drawn.
 TEST(EcritEmf, IndependentReaderConvertsIt) {
-  if (!HasTool("emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv is not installed";
+  if (!HasTool("emf2svg-conv")) QUILLMAP_SKIP_HORS_CI("emf2svg-conv is not installed");
   FakeMeasurer m;
   ScopedTempDir dir;
   TMetafile vide(m);
@@ -271,7 +271,7 @@ TEST(EcritEmf, IndependentReaderConvertsIt) {
 // libemf2svg reads a font's height as its em height: the labels it draws
 // from our EMF must have the size our own SVG gives them.
 TEST(EcritEmf, IndependentReaderDrawsTheTextsAtOurSvgSize) {
-  if (!HasTool("emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv is not installed";
+  if (!HasTool("emf2svg-conv")) QUILLMAP_SKIP_HORS_CI("emf2svg-conv is not installed");
   FontMetrics fm;
   TMetafile mf(fm);
   mf.Width = 600;

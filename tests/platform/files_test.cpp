@@ -294,7 +294,7 @@ TEST(TrouveFichier, WarnsOncePerFolderThatCannotBeRead) {
     for (const std::string& a : hooks.avertissements) texte += "warning: " + a + "\n";
     return texte;
   });
-  if (!vu) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  if (!vu) QUILLMAP_SKIP_HORS_CI("file permissions cannot be made to apply here");
   EXPECT_EQ(*vu,
             "ferme/A.pas -> \n"
             "ferme/a.pas -> \n"
@@ -405,7 +405,7 @@ TEST(RechercheDossiers, WarnsOfUnreadableFoldersWhenASearchReachesThem) {
     ScopedCurrentDir ici(racine);
     return Recherche(dossiers, noms, false) + "====\n" + Recherche(dossiers, noms, true);
   });
-  if (!vu) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  if (!vu) QUILLMAP_SKIP_HORS_CI("file permissions cannot be made to apply here");
   const size_t milieu = vu->find("====\n");
   const std::string sans_index = vu->substr(0, milieu);
   EXPECT_EQ(vu->substr(milieu + 5), sans_index);

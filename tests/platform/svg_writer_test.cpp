@@ -51,7 +51,7 @@ void Dessine(TMetafile& mf) {
 bool Contient(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 void ExpectWellFormed(const std::string& path) {
-  if (std::system("command -v xmllint >/dev/null") != 0) GTEST_SKIP() << "xmllint is not installed";
+  if (std::system("command -v xmllint >/dev/null") != 0) QUILLMAP_SKIP_HORS_CI("xmllint is not installed");
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
 }
 

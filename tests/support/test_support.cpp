@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -235,6 +236,11 @@ std::optional<std::string> SousPermissions(const std::function<std::string()>& b
   }
   if (texte[0] == '0') return std::nullopt;
   return texte.substr(1);
+}
+
+bool EnIntegrationContinue() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 }  // namespace quillmap::test

@@ -151,4 +151,19 @@ class FakeMeasurer : public TTextMeasurer {
   TTextMetric Metrics(const TLogFont&) override { return {18, 14, 4, 2, 7}; }
 };
 
+// True in continuous integration (CI=true), where no test is skipped: what
+// a test needs and lacks there (a tool, file permissions that bind) is a
+// missing line of scripts/setup, and fails it.
+bool EnIntegrationContinue();
+
 }  // namespace quillmap::test
+
+// Skips the test for raison; in continuous integration, fails it instead.
+#define QUILLMAP_SKIP_HORS_CI(raison)                                       \
+  do {                                                                      \
+    if (::quillmap::test::EnIntegrationContinue()) {                        \
+      FAIL() << (raison) << " (CI=true, where nothing is skipped)";         \
+    } else {                                                                \
+      GTEST_SKIP() << (raison);                                             \
+    }                                                                       \
+  } while (0)
