@@ -3,7 +3,7 @@
 
 Every folder under src/ is a layer. A file may include headers of its own
 folder and of the folders below it, never of a folder above: the core
-(platform, analysis, settings, model, word) never reaches a window, the
+(platform, analysis, settings, project, model, word) never reaches a window, the
 command line or the Qt renderer, and includes no Qt header at all. The front
 ends (ui, cli, expert, install, bugreport) sit on top and may include
 anything. The Qt renderer (render) draws for the front ends and may use the
@@ -23,7 +23,7 @@ import re
 import subprocess
 import sys
 
-CORE = ("platform", "analysis", "settings", "model", "word")
+CORE = ("platform", "analysis", "settings", "project", "model", "word")
 FRONT_ENDS = ("ui", "cli", "expert", "install", "bugreport")
 
 # What each folder may include besides itself.
@@ -31,8 +31,9 @@ BELOW = {
     "platform": set(),
     "analysis": {"platform"},
     "settings": {"analysis", "platform"},
-    "model": {"settings", "analysis", "platform"},
-    "word": {"model", "settings", "analysis", "platform"},
+    "project": {"settings", "analysis", "platform"},
+    "model": {"project", "settings", "analysis", "platform"},
+    "word": {"model", "project", "settings", "analysis", "platform"},
     "render": set(CORE),
 }
 
