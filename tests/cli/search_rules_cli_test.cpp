@@ -69,7 +69,8 @@ TEST_F(CliSearchRulesTest, ScopeNamesAndAliasesFindTheUnitsOfADelphiProject) {
   // still apply.
   r = Commande("list", {"--unit-scope", "Vcl;Winapi", "--unit-alias", "WinTypes=Windows"});
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const Json& u : Json::parse(r.out)["units"]) {
+  const Json sansCible = Json::parse(r.out);
+  for (const Json& u : sansCible["units"]) {
     EXPECT_FALSE(u.contains("compiled")) << u;
     if (u["name"] == "Compiled") EXPECT_EQ(u["location"], -1);
     if (u["name"] == "Vcl.Forms") EXPECT_EQ(u["location"], 0);
