@@ -114,6 +114,29 @@ RechercheLocalisations& Recherche() {
   return recherche;
 }
 
+// The rules of the directive options in force. Every unit a load meets asks
+// for them: they are made again only when the options they come from
+// changed, which is never within a load.
+const TReglesRecherche& Regles() {
+  struct Memoire {
+    std::string cible;
+    std::vector<std::string> portees;
+    std::vector<std::pair<std::string, std::string>> alias;
+    TReglesRecherche regles;
+  };
+  static Memoire m;
+  const TOptionsDirectives& o = OptionsDirectives();
+  if (m.cible != o.Cible || m.portees != o.PorteesUnites || m.alias != o.AliasUnites) {
+    m = Memoire{o.Cible, o.PorteesUnites, o.AliasUnites, ReglesDe(o)};
+  }
+  return m.regles;
+}
+
+const TReglesRecherche& ReglesSansRegle() {
+  static const TReglesRecherche aucune;
+  return aucune;
+}
+
 }  // namespace
 
 TFile::TFile() = default;
@@ -199,7 +222,7 @@ void TFile::Resous(const std::string& P) {
     fichier = Nom + ".PAS";
   }
 
-  const TReglesRecherche regles = NomEcrit.empty() ? TReglesRecherche{} : ReglesDe(OptionsDirectives());
+  const TReglesRecherche& regles = NomEcrit.empty() ? ReglesSansRegle() : Regles();
   if (Localisation == -1) {
     NomComplet.clear();
     if (NomEcrit.empty() || regles.ParDefaut()) {
@@ -290,7 +313,7 @@ std::vector<std::string> TFile::FichiersMasques() const {
   // The search of Resous, in its order, without stopping at the first file.
   std::vector<std::pair<std::string, int>> trouves;
   RechercheLocalisations& recherche = Recherche();
-  const TReglesRecherche regles = NomEcrit.empty() ? TReglesRecherche{} : ReglesDe(OptionsDirectives());
+  const TReglesRecherche& regles = NomEcrit.empty() ? ReglesSansRegle() : Regles();
   if (NomEcrit.empty() || regles.ParDefaut()) {
     for (RechercheDossiers::FichierTrouve& t : recherche.Recherche().Tous(fichier)) {
       trouves.emplace_back(ExpandeChemin(t.nom), recherche.Localisation(t.dossier));

@@ -85,7 +85,7 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
     return nullptr;
   }
   auto f = std::make_unique<TFile>(N, P);
-  const std::string trouve = MajusculesAscii(f->Nom);
+  const std::string trouve = f->Nom == N ? cle : MajusculesAscii(f->Nom);
   if (trouve != cle) {
     // Found under another name (a scope name before it, an alias): the
     // unit may be in the table under that name already, and from now on
