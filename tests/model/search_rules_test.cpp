@@ -198,6 +198,11 @@ TEST_F(SearchRulesLoadTest, ScopeNamesAndAliasesLeadToTheUnitsOfTheirNames) {
             "Winapi.Windows@0=lib/Winapi.Windows.pas");
   EXPECT_EQ(Resultat("WinTypes", Portees({}, {{"WinTypes", "Winapi.Windows"}})),
             "Winapi.Windows@0=lib/Winapi.Windows.pas");
+  // A compiled unit is looked for under the same names.
+  Ecris("lib/System.SysUtils.dcu", "");
+  TOptionsDirectives delphi = Portees({"Vcl", "System"});
+  delphi.Cible = "delphi-win64";
+  EXPECT_EQ(Resultat("SysUtils", delphi), "System.SysUtils@-2=lib/System.SysUtils.dcu");
 }
 
 TEST_F(SearchRulesLoadTest, TheNameAsWrittenIsLookedForInEveryFolderBeforeAScopedOne) {
