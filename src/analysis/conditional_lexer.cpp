@@ -402,7 +402,7 @@ bool TAnalyseurConditionnel::Condition(const TDirective& d, std::string_view tex
       break;
   }
   std::string erreur;
-  if (std::optional<bool> v = EvalueCondition(d.Argument, symboles_, &erreur)) return *v;
+  if (std::optional<bool> v = EvalueCondition(d.Argument, symboles_, &erreur, contexte_.Syntaxe())) return *v;
   Avertit(place, "cannot evaluate " + Cite(texte) + " (" + erreur + "); taken as false");
   return false;
 }

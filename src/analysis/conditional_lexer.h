@@ -77,6 +77,11 @@ class TContexteDirectives {
   const TSymboles& Depart() const { return depart_; }
   const std::vector<std::string>& DossiersInclusion() const { return dossiers_; }
 
+  // How the {$IF} expressions read (EvalueCondition): strictly unless the
+  // load reads the sources as Free Pascal does.
+  void Syntaxe(TSyntaxeCondition syntaxe) { syntaxe_ = syntaxe; }
+  TSyntaxeCondition Syntaxe() const { return syntaxe_; }
+
   // Keeps texte unless the same text was kept already.
   void Avertit(std::string texte);
   // The warnings kept, in the order they came.
@@ -122,6 +127,7 @@ class TContexteDirectives {
   std::unordered_set<std::string> dejaVus_;
   std::unordered_map<std::string, std::vector<std::unique_ptr<TEffetInclusion>>> effets_;
   bool gardeLesEffets_ = true;
+  TSyntaxeCondition syntaxe_ = TSyntaxeCondition::Stricte;
   std::unordered_map<std::string, std::size_t> ouvertures_;
   std::unordered_map<std::string, std::size_t> lectures_;
   std::unordered_map<std::string, std::size_t> rencontres_;

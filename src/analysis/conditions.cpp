@@ -214,12 +214,19 @@ Valeur Nombre(double n) { return {false, n, false}; }
 // A recursive descent over the expression's text; the first error stops it.
 class Evaluateur {
  public:
-  Evaluateur(std::string_view texte, const TSymbolesUnite& symboles) : texte_(texte), symboles_(symboles) {}
+  Evaluateur(std::string_view texte, const TSymbolesUnite& symboles, TSyntaxeCondition syntaxe)
+      : texte_(texte), symboles_(symboles), souple_(syntaxe == TSyntaxeCondition::FreePascal) {}
 
   std::optional<bool> Evalue(std::string* erreur) {
     Avance();
     std::optional<Valeur> v = Expression();
-    if (v && jeton_ != Jeton::Fin) v = Erreur("unexpected '" + std::string(texteJeton_) + "'");
+    // Free Pascal's scanner still refuses these characters after the
+    // expression: the compilation stops there.
+    const bool resteLisible = texte_.find_first_of(";{", pos_ - texteJeton_.size()) == std::string_view::npos;
+    if (v && jeton_ != Jeton::Fin && !(souple_ && resteLisible)) {
+      v = Erreur("unexpected '" + std::string(texteJeton_) + "'");
+    }
+    if (v && !v->booleen && souple_ && (v->nombre == 0 || v->nombre == 1)) v = Booleen(v->nombre == 1);
     if (v && !v->booleen) v = Erreur("the expression is a number, not a condition");
     if (!v) {
       if (erreur) *erreur = erreur_;
@@ -296,6 +303,10 @@ class Evaluateur {
       Avance();
       std::optional<Valeur> b = Simple();
       if (!b) return b;
+      if (a->booleen != b->booleen && souple_) {
+        a = Ordinal(*a);
+        b = Ordinal(*b);
+      }
       if (a->booleen != b->booleen) return Erreur("a comparison of a condition with a number");
       if (a->booleen) {
         if (comparaison == "=") return Booleen(a->b == b->b);
@@ -314,7 +325,11 @@ class Evaluateur {
   }
 
   // "and", "or" and "xor" on conditions, bitwise on integers.
+  // A condition as the number Free Pascal makes of it.
+  static Valeur Ordinal(const Valeur& v) { return v.booleen ? Nombre(v.b ? 1 : 0) : v; }
+
   std::optional<Valeur> Logique(const std::string& op, const Valeur& a, const Valeur& b) {
+    if (a.booleen != b.booleen && souple_) return Logique(op, Ordinal(a), Ordinal(b));
     if (a.booleen != b.booleen) return Erreur("'" + op + "' between a condition and a number");
     if (a.booleen) return Booleen(op == "AND" ? (a.b && b.b) : op == "OR" ? (a.b || b.b) : (a.b != b.b));
     const auto x = static_cast<long long>(a.nombre), y = static_cast<long long>(b.nombre);
@@ -439,6 +454,7 @@ class Evaluateur {
       Avance();
       std::optional<Valeur> v = Facteur();
       if (!v) return v;
+      if (souple_ && !v->booleen && (v->nombre == 0 || v->nombre == 1)) return Booleen(v->nombre == 0);
       return v->booleen ? Booleen(!v->b) : Nombre(double(~static_cast<long long>(v->nombre)));
     }
     if (mot == "DEFINED" || mot == "DECLARED") {
@@ -460,6 +476,7 @@ class Evaluateur {
 
   std::string_view texte_;
   const TSymbolesUnite& symboles_;
+  const bool souple_;
   std::size_t pos_ = 0;
   Jeton jeton_ = Jeton::Fin;
   std::string_view texteJeton_;
@@ -470,8 +487,9 @@ class Evaluateur {
 
 }  // namespace
 
-std::optional<bool> EvalueCondition(std::string_view expression, const TSymbolesUnite& symboles, std::string* erreur) {
-  return Evaluateur(expression, symboles).Evalue(erreur);
+std::optional<bool> EvalueCondition(std::string_view expression, const TSymbolesUnite& symboles, std::string* erreur,
+                                    TSyntaxeCondition syntaxe) {
+  return Evaluateur(expression, symboles, syntaxe).Evalue(erreur);
 }
 
 }  // namespace quillmap

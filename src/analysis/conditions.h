@@ -123,6 +123,14 @@ TDirective LitDirective(std::string_view commentaire);
 // ones and "or", then the comparisons. nullopt when it cannot be evaluated
 // (an unknown identifier or function, a type mismatch, a syntax error);
 // erreur then says why.
-std::optional<bool> EvalueCondition(std::string_view expression, const TSymbolesUnite& symboles, std::string* erreur);
+//
+// Free Pascal's reading is more lenient, and syntaxe says which to follow:
+// it stops at the end of the first whole expression and passes over what
+// follows (a stray ")", a word, a comma), and it takes a condition for the
+// number 0 or 1 wherever it meets a number, so that the numbers 0 and 1 are
+// conditions too. Delphi refuses both, as the strict reading does.
+enum class TSyntaxeCondition : uint8_t { Stricte, FreePascal };
+std::optional<bool> EvalueCondition(std::string_view expression, const TSymbolesUnite& symboles, std::string* erreur,
+                                    TSyntaxeCondition syntaxe = TSyntaxeCondition::Stricte);
 
 }  // namespace quillmap

@@ -74,10 +74,10 @@ constexpr const char* kDelphiWin64[] = {
 constexpr TValeurCible kValeursDelphi[] = {{"CompilerVersion", 36.0}, {"RTLVersion", 36.0}};
 
 constexpr TCible kCibles[] = {
-    {"delphi-win32", "Delphi 12, Windows 32-bit", kDelphiWin32, kValeursDelphi},
-    {"delphi-win64", "Delphi 12, Windows 64-bit", kDelphiWin64, kValeursDelphi},
-    {"fpc-linux-x64", "Free Pascal 3.2.2, Linux x86-64", kFpcLinuxX64, kValeursFpc},
-    {"fpc-win64", "Free Pascal 3.2.2, Windows x86-64", kFpcWin64, kValeursFpc},
+    {"delphi-win32", "Delphi 12, Windows 32-bit", kDelphiWin32, kValeursDelphi, TCompilateur::Delphi},
+    {"delphi-win64", "Delphi 12, Windows 64-bit", kDelphiWin64, kValeursDelphi, TCompilateur::Delphi},
+    {"fpc-linux-x64", "Free Pascal 3.2.2, Linux x86-64", kFpcLinuxX64, kValeursFpc, TCompilateur::FreePascal},
+    {"fpc-win64", "Free Pascal 3.2.2, Windows x86-64", kFpcWin64, kValeursFpc, TCompilateur::FreePascal},
 };
 
 }  // namespace

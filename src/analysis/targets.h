@@ -6,6 +6,7 @@
 // sets are Delphi 12 Athens' (VER360, CompilerVersion 36.0) for a GUI
 // program.
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -18,11 +19,15 @@ struct TValeurCible {
   double Valeur;
 };
 
+// Whose rules find the units and read the directives.
+enum class TCompilateur : uint8_t { Delphi, FreePascal };
+
 struct TCible {
   const char* Nom;          // "fpc-linux-x64"
   const char* Description;  // "Free Pascal 3.2.2, Linux x86-64"
   std::span<const char* const> Symboles;
   std::span<const TValeurCible> Valeurs;
+  TCompilateur Compilateur;
 };
 
 // Every target, in the order the user is offered them.

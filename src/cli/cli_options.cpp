@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -18,6 +19,7 @@ const char* const kUsage =
     "       quillmap-cli export FILE --format dot|graphml|csv [-o OUT] [-L DIR]... [-B NAME]... [DIRECTIVES] [--config DIR]\n"
     "       quillmap-cli --help | --version\n"
     "DIRECTIVES: [--target T] [-D NAME]... [-U NAME]... [-I DIR]... | --all-branches\n"
+    "           [--unit-scope NAME]... [--unit-alias OLD=NEW]...\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
     "\n"
@@ -89,11 +91,33 @@ const char* const kUsage =
     "      --all-branches  read every branch and no include file, whatever the\n"
     "                      stored settings say\n"
     "\n"
+    "Unit names: a target chooses its compiler's search (Free Pascal: NAME.pp\n"
+    "before NAME.pas in each folder, include files also in the project's folder;\n"
+    "both: a unit found only compiled, .ppu or .dcu, joins the basic units).\n"
+    "      --unit-scope NAME  a unit scope name (Delphi's -NS, Free Pascal's -FN):\n"
+    "                      a unit not found as written is looked for as\n"
+    "                      NAME.UNIT, the scope names in the order given\n"
+    "                      (NAME;NAME... for several); may be repeated\n"
+    "      --unit-alias OLD=NEW  a unit alias (Delphi's -A): a uses clause's OLD\n"
+    "                      means unit NEW (OLD=NEW;OLD=NEW... for several); may\n"
+    "                      be repeated\n"
+    "\n"
     "The settings are read, never written. Exit status: 0 done, 1 error (path: no\n"
     "chain; path, users: a name that is not a unit of the table), 2 wrong usage,\n"
     "3 (cycles) a cycle of the kind --fail-on names.\n";
 
 namespace {
+
+// A unit's name: identifiers joined by dots ("Vcl", "System.Win").
+bool EstNomDUnite(const std::string& nom) {
+  if (nom.empty() || nom.front() == '.' || nom.back() == '.' || nom.find("..") != std::string::npos) return false;
+  for (size_t debut = 0; debut < nom.size();) {
+    const size_t point = std::min(nom.find('.', debut), nom.size());
+    if (!EstNomDeSymbole(nom.substr(debut, point - debut))) return false;
+    debut = point + 1;
+  }
+  return true;
+}
 
 bool Est(const std::string& a, const char* court, const char* longue) {
   return (court && a == court) || a == longue;
@@ -229,6 +253,21 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         for (std::string& nom : DecoupeListe(valeurOuColle(a, 'U'))) o.indefinis.push_back(std::move(nom));
       } else if (Est(a, "-I", "--include") || !Colle(a, 'I').empty()) {
         o.inclusions.push_back(valeurOuColle(a, 'I'));
+      } else if (a == "--unit-scope") {
+        for (std::string& nom : DecoupeListe(valeur(a))) {
+          if (!EstNomDUnite(nom)) throw UsageError{"--unit-scope: '" + nom + "' is not a unit scope name"};
+          o.portees.push_back(std::move(nom));
+        }
+      } else if (a == "--unit-alias") {
+        for (const std::string& alias : DecoupeListe(valeur(a))) {
+          const size_t egal = alias.find('=');
+          const std::string ecrit = egal == std::string::npos ? alias : alias.substr(0, egal);
+          const std::string voulu = egal == std::string::npos ? std::string() : alias.substr(egal + 1);
+          if (!EstNomDUnite(ecrit) || !EstNomDUnite(voulu)) {
+            throw UsageError{"--unit-alias: '" + alias + "' is not OLD=NEW (two unit names)"};
+          }
+          o.alias.emplace_back(ecrit, voulu);
+        }
       } else if (a == "--all-branches") {
         o.toutes_branches = true;
       } else if (a == "--config") {

@@ -2,6 +2,7 @@
 // The command line of quillmap-cli, parsed without touching anything else.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmap {
@@ -24,6 +25,10 @@ struct CliOptions {
   std::vector<std::string> indefinis;
   std::vector<std::string> inclusions;
   bool toutes_branches = false;
+  // How uses-clause names lead to units: unit scope names and aliases
+  // (the name written, the unit meant), in the order given.
+  std::vector<std::string> portees;
+  std::vector<std::pair<std::string, std::string>> alias;
   bool verbeux = false;
   // draw
   std::string sortie;  // -o, as typed (draw, doc, export)

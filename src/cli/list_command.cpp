@@ -42,10 +42,12 @@ void AjouteOptions(const std::vector<std::string>& localisations, const std::vec
 void PrepareDirectives(const CliOptions& o, const std::vector<std::string>& dossiers) {
   ChargeOptionsDirectives();
   TOptionsDirectives& d = OptionsDirectives();
-  if (o.toutes_branches) {
-    d = TOptionsDirectives{};
-    return;
-  }
+  if (o.toutes_branches) d = TOptionsDirectives{};
+  // Scope names and aliases say which units the names mean, whatever is
+  // read of the directives.
+  d.PorteesUnites = o.portees;
+  d.AliasUnites = o.alias;
+  if (o.toutes_branches) return;
   if (!o.cible.empty()) d.Cible = o.cible;
   d.Definis.insert(d.Definis.end(), o.definis.begin(), o.definis.end());
   d.Indefinis.insert(d.Indefinis.end(), o.indefinis.begin(), o.indefinis.end());

@@ -87,6 +87,17 @@ Json Unites(bool dessin) {
                           {"interface", Noms(f->ListeInterface.get())},
                           {"implementation", Noms(f->ListeImplementation.get())},
                           {"shadowed", Masques(*f)}});
+    if (!f->FichierCompile.empty()) {
+      // Only such units have the key: the table of a project without any
+      // stays as it was.
+      Json& u = unites.back();
+      Json rang = Json::object();
+      for (auto& [cle, valeur] : u.items()) {
+        rang[cle] = valeur;
+        if (cle == "file") rang["compiled"] = U(f->FichierCompile);
+      }
+      u = std::move(rang);
+    }
     if (dessin) {
       Json& u = unites.back();
       u["frame"] = Cadre(f->Cadre);

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "analysis/conditional_lexer.h"
 #include "analysis/lexer.h"
 #include "model/file_array.h"
 #include "model/scan_memo.h"
+#include "model/search_rules.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 
@@ -111,6 +114,29 @@ RechercheLocalisations& Recherche() {
   return recherche;
 }
 
+// The rules of the directive options in force. Every unit a load meets asks
+// for them: they are made again only when the options they come from
+// changed, which is never within a load.
+const TReglesRecherche& Regles() {
+  struct Memoire {
+    std::string cible;
+    std::vector<std::string> portees;
+    std::vector<std::pair<std::string, std::string>> alias;
+    TReglesRecherche regles;
+  };
+  static Memoire m;
+  const TOptionsDirectives& o = OptionsDirectives();
+  if (m.cible != o.Cible || m.portees != o.PorteesUnites || m.alias != o.AliasUnites) {
+    m = Memoire{o.Cible, o.PorteesUnites, o.AliasUnites, ReglesDe(o)};
+  }
+  return m.regles;
+}
+
+const TReglesRecherche& ReglesSansRegle() {
+  static const TReglesRecherche aucune;
+  return aucune;
+}
+
 }  // namespace
 
 TFile::TFile() = default;
@@ -187,19 +213,28 @@ void TFile::Resous(const std::string& P) {
     } else {
       fichier = p;
     }
-  } else {
+  } else if (ProjetDPR || !Fichiers || !Fichiers->Racine) {
+    // The root is the file that was opened, whatever the rules would try.
     fichier = Nom + (ProjetDPR ? ExtensionProjet : std::string(".PAS"));
     ProjetDPR = false;
+  } else {
+    NomEcrit = Nom;
+    fichier = Nom + ".PAS";
   }
 
+  const TReglesRecherche& regles = NomEcrit.empty() ? ReglesSansRegle() : Regles();
   if (Localisation == -1) {
     NomComplet.clear();
-    // Every location first tries the name in the current directory, so a
-    // file there is always found by the first location tried, the last one.
-    RechercheLocalisations& recherche = Recherche();
-    if (auto trouve = recherche.Recherche().Premier(fichier)) {
-      NomComplet = std::move(trouve->nom);
-      Localisation = recherche.Localisation(trouve->dossier);
+    if (NomEcrit.empty() || regles.ParDefaut()) {
+      // Every location first tries the name in the current directory, so a
+      // file there is always found by the first location tried, the last one.
+      RechercheLocalisations& recherche = Recherche();
+      if (auto trouve = recherche.Recherche().Premier(fichier)) {
+        NomComplet = std::move(trouve->nom);
+        Localisation = recherche.Localisation(trouve->dossier);
+      }
+    } else {
+      CherchePortees(regles.Noms(Nom), regles.ExtensionsSources);
     }
   }
 
@@ -210,6 +245,9 @@ void TFile::Resous(const std::string& P) {
         Localisation = -2;
         IndexBase = uint16_t(i - 1);
       }
+    }
+    if (Localisation == -1 && !regles.ExtensionCompilee.empty()) {
+      ChercheCompile(regles.Noms(Nom), regles.ExtensionCompilee);
     }
   } else if (Localisation >= 0) {
     const TLocation& L = Loc(Localisation);
@@ -226,6 +264,45 @@ void TFile::Resous(const std::string& P) {
   if (Trouve) Loc(Localisation).Reference(NomComplet, this);
 }
 
+bool TFile::CherchePortees(const std::vector<std::string>& noms, const std::vector<std::string>& extensions) {
+  RechercheLocalisations& recherche = Recherche();
+  RechercheDossiers& dossiers = recherche.Recherche();
+  for (const std::string& nom : noms) {
+    // In each folder the extensions in their order: the best folder wins,
+    // the first extension within it.
+    std::optional<RechercheDossiers::FichierTrouve> meilleur;
+    for (const std::string& extension : extensions) {
+      auto trouve = dossiers.Premier(nom + extension);
+      if (trouve && (!meilleur || trouve->dossier < meilleur->dossier)) meilleur = std::move(trouve);
+    }
+    if (meilleur) {
+      NomComplet = std::move(meilleur->nom);
+      Localisation = recherche.Localisation(meilleur->dossier);
+      // The unit is known by the name it was found under, so that the
+      // units naming it either way meet one unit.
+      Nom = nom;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TFile::ChercheCompile(const std::vector<std::string>& noms, const std::string& extension) {
+  RechercheLocalisations& recherche = Recherche();
+  for (const std::string& nom : noms) {
+    auto trouve = recherche.Recherche().Premier(nom + extension);
+    if (!trouve) continue;
+    // A compiled unit in an inactive location is not found, as a source.
+    if (!Loc(recherche.Localisation(trouve->dossier)).ActiveLocalisation) return;
+    FichierCompile = ExpandeChemin(trouve->nom);
+    Localisation = -2;
+    // After every basic unit the user listed, in the band's order.
+    IndexBase = Parametres().NbUnitesDeBase;
+    Nom = nom;
+    return;
+  }
+}
+
 std::vector<std::string> TFile::FichiersMasques() const {
   const TParametres& params = Parametres();
   if (params.NbLocalisations == 0 || Nom.empty()) return {};
@@ -236,8 +313,25 @@ std::vector<std::string> TFile::FichiersMasques() const {
   // The search of Resous, in its order, without stopping at the first file.
   std::vector<std::pair<std::string, int>> trouves;
   RechercheLocalisations& recherche = Recherche();
-  for (RechercheDossiers::FichierTrouve& t : recherche.Recherche().Tous(fichier)) {
-    trouves.emplace_back(ExpandeChemin(t.nom), recherche.Localisation(t.dossier));
+  const TReglesRecherche& regles = NomEcrit.empty() ? ReglesSansRegle() : Regles();
+  if (NomEcrit.empty() || regles.ParDefaut()) {
+    for (RechercheDossiers::FichierTrouve& t : recherche.Recherche().Tous(fichier)) {
+      trouves.emplace_back(ExpandeChemin(t.nom), recherche.Localisation(t.dossier));
+    }
+  } else {
+    for (const std::string& nom : regles.Noms(NomEcrit)) {
+      // Each name in every folder, the extensions in their order in each.
+      std::vector<std::pair<size_t, std::pair<size_t, std::string>>> meme_nom;
+      for (size_t e = 0; e < regles.ExtensionsSources.size(); ++e) {
+        for (RechercheDossiers::FichierTrouve& t : recherche.Recherche().Tous(nom + regles.ExtensionsSources[e])) {
+          meme_nom.push_back({t.dossier, {e, std::move(t.nom)}});
+        }
+      }
+      std::sort(meme_nom.begin(), meme_nom.end());
+      for (auto& [dossier, fichier_trouve] : meme_nom) {
+        trouves.emplace_back(ExpandeChemin(fichier_trouve.second), recherche.Localisation(dossier));
+      }
+    }
   }
   // What won: the file in use, else the first the search met (in an
   // inactive or basic location, where it made the unit not found or basic).

@@ -74,6 +74,10 @@ class TFile {
   TFenetreSource* Editeur = nullptr;  // not owned; told when this unit goes
   bool Aere = false;
   bool Trouve = false;
+  // A unit the search found only compiled (a .ppu or .dcu, under the
+  // compiler's rules): that file. Such a unit joins the basic units: there
+  // is no source to analyse, as for the run-time library they mostly are.
+  std::string FichierCompile;
   // Position in the sorted project table, kept by the sort so that ordering
   // the dependency lists does not search the table for every comparison.
   uint16_t IndexTrie = 0xFFFF;
@@ -127,6 +131,11 @@ class TFile {
 
  private:
   void Resous(const std::string& chemin);
+  // The search of the locations for a unit's source under the load's
+  // rules: true when found (NomComplet, Localisation and the name it was
+  // found under set).
+  bool CherchePortees(const std::vector<std::string>& noms, const std::vector<std::string>& extensions);
+  void ChercheCompile(const std::vector<std::string>& noms, const std::string& extension);
   // Reads the source's uses clauses, or takes them from the load's scan memo
   // (scan_memo.h) when this load has already read that file.
   void Scanne();
@@ -136,6 +145,10 @@ class TFile {
   template <class Analyseur>
   void AnalyseUsesDe(Analyseur& a, TFileArray& liste, TLectureSource* trace);
   void Rejoue(const TLectureSource& lue);
+
+  // The name the uses clause wrote, which the search of FichiersMasques
+  // starts from again; empty for the root and for a name with a path.
+  std::string NomEcrit;
 };
 
 class TUBase : public TFile {

@@ -1,8 +1,12 @@
 #include "model/file_array.h"
 
+#include <memory>
+
 #include "model/file.h"
+#include "model/search_rules.h"
 #include "platform/encoding.h"
 #include "platform/hooks.h"
+#include "settings/directive_options.h"
 #include "settings/locations.h"
 #include "settings/settings.h"
 
@@ -73,13 +77,26 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
   for (; indexes_ < Nombre; ++indexes_) {
     if (TFile* f = Elements[indexes_]) index_noms_.emplace(MajusculesAscii(f->Nom), f);
   }
-  auto it = index_noms_.find(MajusculesAscii(N));
+  const std::string cle = MajusculesAscii(N);
+  auto it = index_noms_.find(cle);
   if (it != index_noms_.end()) return it->second;
   if (Nombre >= kMaxUnites) {
     ErreurAvecChoix("Insufficient room in units array");
     return nullptr;
   }
-  return Ajoute(new TFile(N, P));
+  auto f = std::make_unique<TFile>(N, P);
+  const std::string trouve = f->Nom == N ? cle : MajusculesAscii(f->Nom);
+  if (trouve != cle) {
+    // Found under another name (a scope name before it, an alias): the
+    // unit may be in the table under that name already, and from now on
+    // both names lead to it.
+    if (auto deja = index_noms_.find(trouve); deja != index_noms_.end()) {
+      index_noms_.emplace(cle, deja->second);
+      return deja->second;
+    }
+    index_noms_.emplace(cle, f.get());
+  }
+  return Ajoute(f.release());
 }
 
 std::string TFileArray::DocFile() const {
@@ -108,6 +125,9 @@ void ChargeProjet(const std::string& N) {
   LibereProjet();
   DeReferenceToutes();
   ChargeLocalisations();
+  // The compiler's other sources are files of the locations too.
+  const std::vector<std::string> extensions = ReglesDe(OptionsDirectives()).ExtensionsListees;
+  for (int i = 0; i < Parametres().NbLocalisations; ++i) Parametres().ListeLocalisations[i]->ListeAussi(extensions);
   UBase = new TUBase();
   Fichiers = new TFileArray();
   Fichiers->AjouteRacine(new TFile(N, ""));

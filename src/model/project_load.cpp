@@ -6,6 +6,7 @@
 #include "model/file.h"
 #include "model/file_array.h"
 #include "model/scan_memo.h"
+#include "model/search_rules.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -41,9 +42,14 @@ void PrepareRacine(const NomsDeFichier& n) {
 std::unique_ptr<TContexteDirectives> ContexteDirectives() {
   const TOptionsDirectives& options = OptionsDirectives();
   if (!options.Active()) return nullptr;
+  const TReglesRecherche regles = ReglesDe(options);
   std::vector<std::string> dossiers;
+  // The current directory is the project's folder by now.
+  if (regles.InclusionsDansRepertoireCourant) dossiers.push_back(RepertoireCourant());
   for (const std::string& d : options.Inclusions) dossiers.push_back(ExpandeChemin(SeparateursUnix(d)));
-  return std::make_unique<TContexteDirectives>(SymbolesDeDepart(options), std::move(dossiers));
+  auto contexte = std::make_unique<TContexteDirectives>(SymbolesDeDepart(options), std::move(dossiers));
+  contexte->Syntaxe(regles.Syntaxe);
+  return contexte;
 }
 
 // Every problem the directives met in the whole load, in one warning: a

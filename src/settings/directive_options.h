@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/conditions.h"
@@ -23,6 +24,11 @@ struct TOptionsDirectives {
   std::vector<std::string> Definis;     // symbols, or switches for {$IFOPT} ("R+")
   std::vector<std::string> Indefinis;   // symbols taken away from the target's and the defined
   std::vector<std::string> Inclusions;  // folders searched for include files
+  // How a uses clause's names lead to units, as Delphi's unit scope names
+  // (-NS) and unit aliases (-A) say: never stored, they come with a
+  // project or the command line, and apply whatever the target.
+  std::vector<std::string> PorteesUnites;
+  std::vector<std::pair<std::string, std::string>> AliasUnites;  // the name written, the unit meant
 
   bool Active() const { return !Cible.empty() || !Definis.empty() || !Indefinis.empty() || !Inclusions.empty(); }
 };

@@ -24,9 +24,18 @@ TLocation* Loc(int i) { return Parametres().ListeLocalisations[i].get(); }
 
 TLocation::TLocation(const std::string& T)
     : Chemin(ExpandeChemin(T)), CheminMajuscules(MajusculesAscii(Chemin)), Numero(++DernierNumero) {
+  Liste();
+}
+
+void TLocation::Liste() {
+  Dir.clear();
+  Dir_en_majuscules.clear();
+  entrees_.clear();
   std::string D = Chemin;
   if (!D.empty() && D.back() == '/') D.pop_back();
-  for (const char* ext : kExtensions) {
+  std::vector<std::string> extensions(std::begin(kExtensions), std::end(kExtensions));
+  extensions.insert(extensions.end(), autres_extensions_.begin(), autres_extensions_.end());
+  for (const std::string& ext : extensions) {
     for (const std::string& nom : ListeFichiers(Chemin, ext)) {
       std::string E = D + "/" + nom;
       Dir_en_majuscules.push_back(MajusculesAscii(E));
@@ -34,6 +43,12 @@ TLocation::TLocation(const std::string& T)
       Dir.push_back({std::move(E), nullptr});
     }
   }
+}
+
+void TLocation::ListeAussi(const std::vector<std::string>& extensions) {
+  if (extensions == autres_extensions_) return;
+  autres_extensions_ = extensions;
+  Liste();
 }
 
 void TLocation::Reference(const std::string& F, TFile* U) {

@@ -45,6 +45,12 @@ class TLocation {
   // the list of locations (the load's search) can tell that it still holds.
   const uint64_t Numero;
 
+  // Lists, besides the PAS, DPR and INC files, those of these extensions
+  // (the compiler's other sources: Free Pascal's PP), in place of the ones
+  // listed so far: the list is made again only when they differ. The
+  // entries are then used by no unit until the next load.
+  void ListeAussi(const std::vector<std::string>& extensions);
+
   // Attaches U to the first free entry whose upper-cased path equals F made
   // absolute and upper-cased; nothing when none qualifies.
   void Reference(const std::string& F, TFile* U);
@@ -55,6 +61,8 @@ class TLocation {
   // The entries of each upper-cased path, in Dir's order: a load attaches
   // every unit it finds.
   std::unordered_map<std::string, std::vector<uint32_t>> entrees_;
+  std::vector<std::string> autres_extensions_;
+  void Liste();
 };
 
 int TrouveLocalisation(const std::string& D);

@@ -120,6 +120,65 @@ TEST(Directives, ExpressionsOfIfAreEvaluatedWithPascalsPrecedence) {
   EXPECT_EQ(erreur, "unknown function SizeOf");
 }
 
+// What Free Pascal 3.2.2 takes where the strict reading (Delphi's) refuses:
+// each case was compiled by fpc with A defined, {$MESSAGE} in both branches
+// telling which one it read, and none of them made it report an error.
+TEST(Directives, FreePascalReadsWhatDelphiRefuses) {
+  TSymboles depart;
+  for (const char* s : {"A", "FPC"}) depart.Definit(s);
+  depart.DonneValeur("FPC_FULLVERSION", 30202);
+  TSymbolesUnite symboles(depart);
+  struct Cas {
+    const char* expression;
+    bool fpc;                     // the branch fpc reads
+    std::optional<bool> stricte;  // nullopt: refused
+  } cas[] = {
+      // What follows a whole expression is passed over: a stray ")"...
+      {"defined(A) or defined(B))", true, std::nullopt},
+      {"defined(B))", false, std::nullopt},
+      {"defined(A) and defined(B))", false, std::nullopt},
+      {"defined(A) )))", true, std::nullopt},
+      // ...even when more of the expression comes after it.
+      {"defined(A)) or defined(B)", true, std::nullopt},
+      {"defined(B) or defined(A)) and defined(C)", true, std::nullopt},
+      // Words, strings, commas and other signs after it.
+      {"defined(A) defined(B)", true, std::nullopt},
+      {"defined(B) foo", false, std::nullopt},
+      {"defined(A) xyz(", true, std::nullopt},
+      {"defined(A) 'str'", true, std::nullopt},
+      {"defined(A) ,", true, std::nullopt},
+      {"defined(A) or defined(B),", true, std::nullopt},
+      {"defined(A) $", true, std::nullopt},
+      // 0 and 1 are conditions, and a condition meets a number as 0 or 1.
+      {"1", true, std::nullopt},
+      {"0", false, std::nullopt},
+      {"(1)", true, std::nullopt},
+      {"not 0", true, std::nullopt},
+      {"True = 1", true, std::nullopt},
+      {"defined(A) = 1", true, std::nullopt},
+      {"defined(A) = 0", false, std::nullopt},
+      {"defined(B) = 0", true, std::nullopt},
+      {"defined(A) and 1", true, std::nullopt},
+      {"defined(A) and 0", false, std::nullopt},
+      // 30000 and 1 is 0: the version is compared with 0.
+      {"FPC_FULLVERSION >= 30000 and defined(FPC)", true, std::nullopt},
+      // Both read these alike.
+      {"defined(A) or defined(B)", true, true},
+      {"not defined(A)", false, false},
+  };
+  for (const Cas& c : cas) {
+    std::string erreur;
+    EXPECT_EQ(EvalueCondition(c.expression, symboles, &erreur, TSyntaxeCondition::FreePascal), c.fpc)
+        << c.expression << ": " << erreur;
+    EXPECT_EQ(EvalueCondition(c.expression, symboles, nullptr), c.stricte) << c.expression;
+  }
+  // What fpc refuses (it stops the compilation) stays refused.
+  for (const char* refuse : {"2", "FPC_FULLVERSION", "defined(A) or", "defined(A) or ) defined(B)", "defined(A) ;",
+                             "(defined(A)", "UNKNOWN_CONSTANT > 3"}) {
+    EXPECT_EQ(EvalueCondition(refuse, symboles, nullptr, TSyntaxeCondition::FreePascal), std::nullopt) << refuse;
+  }
+}
+
 TEST(Directives, AUnitsDefinesLeaveTheStartSymbolsAsTheyWere) {
   TSymboles depart;
   depart.Definit("Debug");
