@@ -1,0 +1,606 @@
+#include "project/delphi_project.h"
+
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "analysis/lexer.h"
+#include "analysis/targets.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "project/msbuild.h"
+#include "project/xml_tree.h"
+
+namespace quillmap {
+
+namespace {
+
+std::string_view SansBlancs(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool FinitPar(std::string_view s, std::string_view fin) {
+  return s.size() >= fin.size() && EgauxSansCasse(s.substr(s.size() - fin.size()), fin);
+}
+
+// "dir/Vcl.Main.pas" gives "Vcl.Main": a unit's name is its file's name
+// without the last extension, dots of a dotted name kept.
+std::string NomSansExtension(std::string_view chemin) {
+  const std::size_t barre = chemin.find_last_of("/\\");
+  std::string_view nom = barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
+  const std::size_t point = nom.rfind('.');
+  if (point != std::string_view::npos && point > 0) nom = nom.substr(0, point);
+  return std::string(nom);
+}
+
+// A name written for Windows, relative to dossier, as a path of this
+// system: nullopt (with why) when it is a drive path, which names nothing
+// here.
+std::optional<std::string> CheminLocal(std::string_view piece, const std::string& dossier, std::string& pourquoi) {
+  if (piece.size() >= 2 && std::isalpha(static_cast<unsigned char>(piece[0])) && piece[1] == ':') {
+    pourquoi = "a Windows drive path names no folder here";
+    return std::nullopt;
+  }
+  std::string nom = SeparateursUnix(piece);
+  if (nom.empty() || nom.front() != '/') nom = dossier + "/" + nom;
+  return ExpandeChemin(nom);
+}
+
+// The .dproj being read: its tree, its evaluation, what it gives.
+class LectureDproj {
+ public:
+  LectureDproj(const std::string& chemin, const TOptionsDelphi& options)
+      : chemin_(chemin), dossier_(DossierDe(chemin)), eval_(chemin, DossierDe(chemin)), options_(options) {}
+
+  // paquet: the .dpk whose options the file holds, when it is read for one
+  // (its MainSource is then not consulted).
+  TParametresProjet Lit(const std::string* paquet);
+
+ private:
+  struct TConfiguration {
+    std::string Nom, Cle, Parent;
+    long Ligne = 0;
+  };
+
+  void Avertit(long ligne, std::string element, std::string valeur, std::string raison) {
+    for (const TAvertissementProjet& a : p_.Avertissements) {
+      if (a.Ligne == ligne && a.Element == element && a.Valeur == valeur) return;
+    }
+    p_.Avertissements.push_back({chemin_, ligne, std::move(element), std::move(valeur), std::move(raison)});
+  }
+
+  void DeclareProprietes(const TNoeudXml& n);
+  void EvalueProprietes(const TNoeudXml& n);
+  void EvalueElements(const TNoeudXml& groupe);
+  bool ConditionDe(const TNoeudXml& n) {
+    const std::string* c = n.Attribut("Condition");
+    return c == nullptr || eval_.Condition(*c, n.Ligne);
+  }
+
+  // The pieces of a list property (";" separated), as model text, with the
+  // warnings for those that hold an unresolved reference; nom is the
+  // property, for the messages.
+  std::vector<std::string> Pieces(std::string_view nom);
+  std::vector<TDossierProjet> Dossiers(std::string_view nom);
+  void VerifieConfigurations();
+  void Plateforme();
+  // The units and packages the file names, after those of the package
+  // source it stands for, when it stands for one.
+  void UnitesEtPaquets(const std::string* paquet);
+
+  std::string chemin_;
+  std::string dossier_;
+  TEvaluationMsBuild eval_;
+  TOptionsDelphi options_;
+  std::unique_ptr<TNoeudXml> racine_;
+  std::vector<const TNoeudXml*> groupesElements_;  // the ItemGroups that apply, in order
+  std::vector<TConfiguration> configurations_;
+  std::vector<std::pair<std::string, long>> references_;  // DCCReference pieces, with their lines
+  TParametresProjet p_;
+};
+
+void LectureDproj::DeclareProprietes(const TNoeudXml& n) {
+  for (const auto& e : n.Enfants) {
+    if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
+      for (const auto& prop : e->Enfants) eval_.Declare(prop->Nom);
+    } else if (EgauxSansCasse(e->Nom, "Choose") || EgauxSansCasse(e->Nom, "When") ||
+               EgauxSansCasse(e->Nom, "Otherwise")) {
+      DeclareProprietes(*e);
+    }
+  }
+}
+
+// MSBuild's first pass: properties and Choose in document order; the item
+// groups are kept for the second, which sees the final values. Imports
+// (Delphi's targets under $(BDS), the user's tools) hold build rules, not
+// the project's options, and are not followed.
+void LectureDproj::EvalueProprietes(const TNoeudXml& n) {
+  for (const auto& e : n.Enfants) {
+    if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
+      if (!ConditionDe(*e)) continue;
+      for (const auto& prop : e->Enfants) {
+        if (!ConditionDe(*prop)) continue;
+        eval_.Affecte(prop->Nom, eval_.Developpe(prop->Texte, prop->Nom, prop->Ligne), prop->Ligne);
+      }
+    } else if (EgauxSansCasse(e->Nom, "ItemGroup")) {
+      groupesElements_.push_back(e.get());
+    } else if (EgauxSansCasse(e->Nom, "Choose")) {
+      const TNoeudXml* choisi = nullptr;
+      for (const TNoeudXml* quand : e->EnfantsNommes("When")) {
+        if (ConditionDe(*quand)) {
+          choisi = quand;
+          break;
+        }
+      }
+      if (choisi == nullptr) choisi = e->Enfant("Otherwise");
+      if (choisi != nullptr) EvalueProprietes(*choisi);
+    }
+  }
+}
+
+void LectureDproj::EvalueElements(const TNoeudXml& groupe) {
+  if (!ConditionDe(groupe)) return;
+  for (const auto& el : groupe.Enfants) {
+    if (!ConditionDe(*el)) continue;
+    const std::string* inclus = el->Attribut("Include");
+    if (inclus == nullptr) continue;
+    if (EgauxSansCasse(el->Nom, "DCCReference")) {
+      references_.emplace_back(eval_.Developpe(*inclus, "DCCReference", el->Ligne), el->Ligne);
+    } else if (EgauxSansCasse(el->Nom, "BuildConfiguration")) {
+      TConfiguration c;
+      c.Nom = std::string(SansBlancs(*inclus));
+      if (const TNoeudXml* k = el->Enfant("Key")) c.Cle = std::string(SansBlancs(k->Texte));
+      if (const TNoeudXml* par = el->Enfant("CfgParent")) c.Parent = std::string(SansBlancs(par->Texte));
+      c.Ligne = el->Ligne;
+      configurations_.push_back(std::move(c));
+    }
+  }
+}
+
+std::vector<std::string> LectureDproj::Pieces(std::string_view nom) {
+  std::vector<std::string> pieces;
+  const std::string* valeur = eval_.Valeur(nom);
+  if (valeur == nullptr) return pieces;
+  std::string_view reste = *valeur;
+  while (!reste.empty()) {
+    const std::size_t pv = reste.find(';');
+    const std::string_view piece = SansBlancs(reste.substr(0, pv));
+    reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
+    if (piece.empty()) continue;
+    if (const TEvaluationMsBuild::TReference* r = eval_.Inconnue(piece)) {
+      Avertit(r->Ligne, std::string(nom), eval_.TelQuEcrit(piece), r->Raison);
+      continue;
+    }
+    pieces.push_back(Utf8ToCp1252(Desechappe(piece)));
+  }
+  return pieces;
+}
+
+std::vector<TDossierProjet> LectureDproj::Dossiers(std::string_view nom) {
+  std::vector<TDossierProjet> dossiers;
+  for (const std::string& piece : Pieces(nom)) {
+    std::string pourquoi;
+    const std::optional<std::string> local = CheminLocal(piece, dossier_, pourquoi);
+    const std::string trouve = local ? TrouveRepertoire(*local) : std::string();
+    if (trouve.empty()) {
+      Avertit(eval_.LigneDe(nom), std::string(nom), piece, local ? "no such folder" : pourquoi);
+      continue;
+    }
+    bool deja = false;
+    for (const TDossierProjet& d : dossiers) deja = deja || d.Chemin == trouve;
+    if (!deja) dossiers.push_back({trouve, OrigineDossier::Projet, chemin_});
+  }
+  return dossiers;
+}
+
+// The configurations and their parents, as the IDE lists them: the one in
+// force must be one of them, and the chain of its parents must end. The
+// evaluation has already applied the groups of the ancestors whose keys the
+// file's conditions set; an ancestor whose key no condition set is one the
+// IDE would show inherited and the build would not apply.
+void LectureDproj::VerifieConfigurations() {
+  const auto parCle = [&](const std::string& cle) -> const TConfiguration* {
+    for (const TConfiguration& c : configurations_) {
+      if (EgauxSansCasse(c.Cle, cle)) return &c;
+    }
+    return nullptr;
+  };
+  for (const TConfiguration& c : configurations_) {
+    std::vector<const TConfiguration*> chaine{&c};
+    const TConfiguration* courante = &c;
+    while (!courante->Parent.empty()) {
+      const TConfiguration* parent = parCle(courante->Parent);
+      if (parent == nullptr) {
+        Avertit(courante->Ligne, "CfgParent", courante->Parent, "no configuration of the project has that key");
+        break;
+      }
+      bool boucle = false;
+      for (const TConfiguration* vue : chaine) boucle = boucle || vue == parent;
+      chaine.push_back(parent);
+      if (boucle) {
+        std::string suite;
+        for (const TConfiguration* vue : chaine) suite += (suite.empty() ? "" : " -> ") + vue->Nom + " (" + vue->Cle + ")";
+        throw XmlError(chemin_, c.Ligne, "the configurations' parents (CfgParent) loop: " + suite);
+      }
+      courante = parent;
+    }
+  }
+  if (configurations_.empty()) return;
+  const TConfiguration* enVigueur = nullptr;
+  for (const TConfiguration& c : configurations_) {
+    if (EgauxSansCasse(c.Nom, p_.Configuration)) enVigueur = &c;
+  }
+  if (enVigueur == nullptr) {
+    std::string noms;
+    for (const TConfiguration& c : configurations_) noms += (noms.empty() ? "" : ", ") + c.Nom;
+    const std::string quoi = "there is no configuration named \"" + p_.Configuration + "\"; the project has " + noms;
+    if (!options_.Configuration.empty()) throw XmlError(chemin_, configurations_.front().Ligne, quoi);
+    Avertit(eval_.LigneDe("Config"), "Config", p_.Configuration, quoi);
+    return;
+  }
+  for (const TConfiguration* c = enVigueur; c != nullptr; c = c->Parent.empty() ? nullptr : parCle(c->Parent)) {
+    const std::string* drapeau = eval_.Valeur(c->Cle);
+    if (c->Cle.empty() || (drapeau != nullptr && !drapeau->empty())) continue;
+    Avertit(c->Ligne, "BuildConfiguration", c->Nom,
+            "the options of " + c->Nom + " do not apply to " + p_.Configuration + ": no condition of the file sets $(" +
+                c->Cle + ")");
+  }
+}
+
+void LectureDproj::Plateforme() {
+  if (p_.Plateforme.empty()) {
+    Avertit(racine_->Ligne, "Platform", "", "the project names no platform; no target is chosen");
+    return;
+  }
+  if (EgauxSansCasse(p_.Plateforme, "Win32")) {
+    p_.Cible = "delphi-win32";
+  } else if (EgauxSansCasse(p_.Plateforme, "Win64")) {
+    p_.Cible = "delphi-win64";
+  } else {
+    Avertit(eval_.LigneDe("Platform"), "Platform", p_.Plateforme,
+            "no target reads sources as Delphi does for this platform; the directives are not evaluated");
+  }
+  // The platforms the project is set up for, as the IDE records them.
+  const TNoeudXml* liste = racine_->Chemin("ProjectExtensions/BorlandProject/Platforms");
+  if (liste == nullptr || liste->Enfants.empty()) return;
+  for (const TNoeudXml* pf : liste->EnfantsNommes("Platform")) {
+    const std::string* nom = pf->Attribut("value");
+    if (nom != nullptr && EgauxSansCasse(*nom, p_.Plateforme) && EgauxSansCasse(SansBlancs(pf->Texte), "True")) return;
+  }
+  Avertit(liste->Ligne, "Platforms", p_.Plateforme, "the project is not set up for this platform");
+}
+
+
+// A package source's two clauses, read with the program's lexer.
+struct TClausesPaquet {
+  struct TEntree {
+    std::string Nom;
+    std::string Chemin;  // as written between the quotes, empty without "in"
+    long Ligne = 0;
+  };
+  std::vector<TEntree> Contient;
+  std::vector<TEntree> Requis;
+};
+
+// The lexemes that count, with their lines: blanks, line ends and comments
+// (directives among them) are passed over.
+class LexemesPaquet {
+ public:
+  explicit LexemesPaquet(const std::string& chemin) : a_(chemin) {}
+
+  struct TLexeme {
+    uint8_t Code = lxFinTexte;
+    std::string Texte;
+    long Ligne = 1;
+  };
+
+  const TLexeme& Courant() const { return courant_; }
+
+  const TLexeme& Suivant() {
+    for (;;) {
+      const uint8_t c = a_.AnalLex();
+      if (c == lxFinLigne) {
+        ++ligne_;
+        continue;
+      }
+      if (c == lxCommentaire) {
+        ligne_ += FinsDeLigne(a_.LexemeVu());
+        continue;
+      }
+      if (c == lxBlancs || c == lxCaractere) continue;
+      courant_ = TLexeme{c, std::string(a_.LexemeVu()), ligne_};
+      if (c == lxChaine) ligne_ += FinsDeLigne(courant_.Texte);
+      return courant_;
+    }
+  }
+
+ private:
+  static long FinsDeLigne(std::string_view s) {
+    long n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++n;
+    }
+    return n;
+  }
+
+  TAnalyseur a_;
+  TLexeme courant_;
+  long ligne_ = 1;
+};
+
+bool EstMotCle(const LexemesPaquet::TLexeme& l, std::string_view mot) {
+  return (l.Code == lxIdentificateur || l.Code >= lxPremierMotReserve) && EgauxSansCasse(l.Texte, mot);
+}
+
+bool EstNom(const LexemesPaquet::TLexeme& l) { return l.Code == lxIdentificateur; }
+
+// A Pascal string's text: the quotes taken off, a doubled quote made one.
+std::string TexteChaine(std::string_view brut) {
+  std::string r;
+  bool dedans = false;
+  for (std::size_t i = 0; i < brut.size(); ++i) {
+    if (brut[i] != '\'') {
+      if (dedans) r += brut[i];
+      continue;
+    }
+    if (dedans && i + 1 < brut.size() && brut[i + 1] == '\'') {
+      r += '\'';
+      ++i;
+    } else {
+      dedans = !dedans;
+    }
+  }
+  return r;
+}
+
+// One clause: entries separated by "," up to ";" (or the end of the text),
+// each a dotted name, then for contains an optional `in 'path'`; anything
+// else in an entry (a form comment is a comment already) is passed over.
+void LitClause(LexemesPaquet& lx, std::vector<TClausesPaquet::TEntree>& entrees) {
+  const LexemesPaquet::TLexeme* l = &lx.Suivant();
+  while (l->Code != lxFinTexte && l->Code != lxPointVirgule) {
+    if (!EstNom(*l)) {
+      l = &lx.Suivant();
+      continue;
+    }
+    TClausesPaquet::TEntree e{l->Texte, {}, l->Ligne};
+    l = &lx.Suivant();
+    while (l->Code == lxPoint) {
+      l = &lx.Suivant();
+      if (!EstNom(*l)) break;
+      e.Nom += "." + l->Texte;
+      l = &lx.Suivant();
+    }
+    std::string chaine;
+    bool apresIn = false;
+    while (l->Code != lxFinTexte && l->Code != lxVirgule && l->Code != lxPointVirgule) {
+      if (l->Code == lxIn) {
+        apresIn = true;
+      } else if (l->Code == lxChaine && apresIn) {
+        chaine += l->Texte;
+      }
+      l = &lx.Suivant();
+    }
+    e.Chemin = TexteChaine(chaine);
+    entrees.push_back(std::move(e));
+    if (l->Code == lxVirgule) l = &lx.Suivant();
+  }
+}
+
+TClausesPaquet LitClausesPaquet(const std::string& chemin) {
+  LexemesPaquet lx(chemin);
+  const LexemesPaquet::TLexeme& premier = lx.Suivant();
+  if (!EstMotCle(premier, "package")) {
+    throw XmlError(chemin, premier.Ligne,
+                   "not a package source: it begins with \"" + premier.Texte + "\" where \"package\" is expected");
+  }
+  TClausesPaquet clauses;
+  for (const LexemesPaquet::TLexeme* l = &lx.Suivant(); l->Code != lxFinTexte; l = &lx.Suivant()) {
+    if (EstMotCle(*l, "requires")) {
+      LitClause(lx, clauses.Requis);
+    } else if (EstMotCle(*l, "contains")) {
+      LitClause(lx, clauses.Contient);
+    } else if (EstMotCle(*l, "end")) {
+      break;
+    }
+  }
+  return clauses;
+}
+
+void AjouteUnite(TParametresProjet& p, std::string nom, std::string chemin) {
+  for (const auto& [n, c] : p.UnitesDuProjet) {
+    if (EgauxSansCasse(n, nom)) return;
+  }
+  p.UnitesDuProjet.emplace_back(std::move(nom), std::move(chemin));
+}
+
+void AjoutePaquet(TParametresProjet& p, std::string nom) {
+  for (const std::string& n : p.PaquetsRequis) {
+    if (EgauxSansCasse(n, nom)) return;
+  }
+  p.PaquetsRequis.push_back(std::move(nom));
+}
+
+// The package's clauses into p: the units it contains at their files, the
+// packages it requires. A unit without a path is looked for where the
+// compiler looks: the package's folder, then its search path.
+void LitPaquetDans(const std::string& dpk, TParametresProjet& p) {
+  const TClausesPaquet clauses = LitClausesPaquet(dpk);
+  const std::string dossier = DossierDe(dpk);
+  const auto avertit = [&](const TClausesPaquet::TEntree& e, std::string valeur, std::string raison) {
+    p.Avertissements.push_back({dpk, e.Ligne, "contains", std::move(valeur), std::move(raison)});
+  };
+  for (const TClausesPaquet::TEntree& e : clauses.Contient) {
+    if (!e.Chemin.empty()) {
+      std::string pourquoi;
+      const std::optional<std::string> local = CheminLocal(e.Chemin, dossier, pourquoi);
+      const std::string trouve = local ? TrouveFichier(*local) : std::string();
+      if (trouve.empty()) {
+        avertit(e, e.Chemin, local ? "no such file" : pourquoi);
+      } else {
+        AjouteUnite(p, e.Nom, trouve);
+      }
+      continue;
+    }
+    std::string trouve = TrouveFichier(dossier + "/" + e.Nom + ".pas");
+    for (std::size_t i = 0; trouve.empty() && i < p.Unites.size(); ++i) {
+      trouve = TrouveFichier(p.Unites[i].Chemin + "/" + e.Nom + ".pas");
+    }
+    if (trouve.empty()) {
+      avertit(e, e.Nom, "the unit is neither in the package's folder nor in its search path");
+    } else {
+      AjouteUnite(p, e.Nom, trouve);
+    }
+  }
+  for (const TClausesPaquet::TEntree& e : clauses.Requis) AjoutePaquet(p, e.Nom);
+}
+
+}  // namespace
+
+namespace {
+
+void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
+  if (paquet != nullptr) LitPaquetDans(*paquet, p_);
+  for (const auto& [valeur, ligne] : references_) {
+    std::string_view reste = valeur;
+    while (!reste.empty()) {
+      const std::size_t pv = reste.find(';');
+      const std::string_view brut = SansBlancs(reste.substr(0, pv));
+      reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
+      if (brut.empty()) continue;
+      if (const TEvaluationMsBuild::TReference* r = eval_.Inconnue(brut)) {
+        Avertit(ligne, "DCCReference", eval_.TelQuEcrit(brut), r->Raison);
+        continue;
+      }
+      const std::string piece = Utf8ToCp1252(Desechappe(brut));
+      if (FinitPar(piece, ".dcp")) {
+        AjoutePaquet(p_, NomSansExtension(piece));
+        continue;
+      }
+      std::string pourquoi;
+      const std::optional<std::string> local = CheminLocal(piece, dossier_, pourquoi);
+      const std::string trouve = local ? TrouveFichier(*local) : std::string();
+      if (trouve.empty()) {
+        Avertit(ligne, "DCCReference", piece, local ? "no such file" : pourquoi);
+      } else {
+        AjouteUnite(p_, NomSansExtension(trouve), trouve);
+      }
+    }
+  }
+}
+
+TParametresProjet LectureDproj::Lit(const std::string* paquet) {
+  racine_ = LitXml(chemin_);
+  if (!EgauxSansCasse(racine_->Nom, "Project")) {
+    throw XmlError(chemin_, racine_->Ligne,
+                   "not an MSBuild project: its document element is <" + racine_->Nom + ">, not <Project>");
+  }
+  p_.FichierProjet = chemin_;
+  // MSBuild's reserved properties that a project may name; the folder ends
+  // with a separator, as MSBuild gives it.
+  const std::string dossier = Cp1252ToUtf8(dossier_);
+  const std::string fichier = Cp1252ToUtf8(chemin_.substr(chemin_.find_last_of('/') + 1));
+  const std::size_t point = fichier.rfind('.');
+  eval_.Fixe("MSBuildProjectDirectory", dossier);
+  eval_.Fixe("MSBuildThisFileDirectory", dossier + "/");
+  eval_.Fixe("MSBuildProjectFile", fichier);
+  eval_.Fixe("MSBuildThisFile", fichier);
+  eval_.Fixe("MSBuildProjectFullPath", dossier + "/" + fichier);
+  eval_.Fixe("MSBuildThisFileFullPath", dossier + "/" + fichier);
+  eval_.Fixe("MSBuildProjectName", fichier.substr(0, point));
+  eval_.Fixe("MSBuildThisFileName", fichier.substr(0, point));
+  eval_.Fixe("MSBuildProjectExtension", point == std::string::npos ? "" : fichier.substr(point));
+  eval_.Fixe("MSBuildThisFileExtension", point == std::string::npos ? "" : fichier.substr(point));
+  if (!options_.Configuration.empty()) eval_.FixeGlobale("Config", options_.Configuration);
+  if (!options_.Plateforme.empty()) eval_.FixeGlobale("Platform", options_.Plateforme);
+  DeclareProprietes(*racine_);
+  EvalueProprietes(*racine_);
+  for (const TNoeudXml* g : groupesElements_) EvalueElements(*g);
+  for (const TEvaluationMsBuild::TReference& r : eval_.ReferencesDesConditions()) {
+    Avertit(r.Ligne, r.Element, r.Texte, r.Raison);
+  }
+
+  if (const std::string* c = eval_.Valeur("Config")) p_.Configuration = std::string(SansBlancs(*c));
+  if (const std::string* pf = eval_.Valeur("Platform")) p_.Plateforme = std::string(SansBlancs(*pf));
+  VerifieConfigurations();
+  Plateforme();
+
+  p_.Unites = Dossiers("DCC_UnitSearchPath");
+  p_.Inclusions = Dossiers("DCC_IncludePath");
+  for (const TDossierProjet& d : p_.Unites) {
+    bool deja = false;
+    for (const TDossierProjet& i : p_.Inclusions) deja = deja || i.Chemin == d.Chemin;
+    if (!deja) p_.Inclusions.push_back(d);
+  }
+  const auto sansDoublon = [](std::vector<std::string>& liste, std::string s) {
+    for (const std::string& x : liste) {
+      if (EgauxSansCasse(x, s)) return;
+    }
+    liste.push_back(std::move(s));
+  };
+  for (std::string s : Pieces("DCC_Define")) sansDoublon(p_.Symboles, std::move(s));
+  for (std::string s : Pieces("DCC_Namespace")) sansDoublon(p_.PorteesUnites, std::move(s));
+  for (const std::string& a : Pieces("DCC_UnitAlias")) {
+    const std::size_t egal = a.find('=');
+    const std::string ancien(SansBlancs(std::string_view(a).substr(0, egal)));
+    const std::string nouveau = egal == std::string::npos ? "" : std::string(SansBlancs(std::string_view(a).substr(egal + 1)));
+    if (ancien.empty() || nouveau.empty()) {
+      Avertit(eval_.LigneDe("DCC_UnitAlias"), "DCC_UnitAlias", a, "an alias is written Old=New");
+      continue;
+    }
+    bool deja = false;
+    for (const auto& [de, vers] : p_.AliasUnites) deja = deja || EgauxSansCasse(de, ancien);
+    if (!deja) p_.AliasUnites.emplace_back(ancien, nouveau);
+  }
+
+  std::string principale;
+  if (paquet == nullptr) {
+    for (const std::string& s : Pieces("MainSource")) principale = s;
+    if (principale.empty()) throw XmlError(chemin_, racine_->Ligne, "the project names no main source (MainSource)");
+    std::string pourquoi;
+    const std::optional<std::string> local = CheminLocal(principale, dossier_, pourquoi);
+    const std::string trouve = local ? TrouveFichier(*local) : std::string();
+    if (trouve.empty()) {
+      throw XmlError(chemin_, eval_.LigneDe("MainSource"),
+                     "the main source " + principale + " is not there" + (local ? "" : ": " + pourquoi));
+    }
+    if (FinitPar(trouve, ".dpk")) {
+      paquet = &trouve;
+      UnitesEtPaquets(paquet);
+    } else {
+      p_.SourcePrincipale = trouve;
+      UnitesEtPaquets(nullptr);
+    }
+    return std::move(p_);
+  }
+  UnitesEtPaquets(paquet);
+  return std::move(p_);
+}
+
+}  // namespace
+
+TParametresProjet LitProjetDelphi(const std::string& chemin, const TOptionsDelphi& options) {
+  return LectureDproj(ExpandeChemin(chemin), options).Lit(nullptr);
+}
+
+TParametresProjet LitPaquetDelphi(const std::string& chemin, const TOptionsDelphi& options) {
+  const std::string dpk = ExpandeChemin(chemin);
+  if (!FichierExiste(dpk)) throw IoError("Cannot open " + dpk + ": no such file");
+  const std::string dproj = TrouveFichier(DossierDe(dpk) + "/" + NomSansExtension(dpk) + ".dproj");
+  TParametresProjet p;
+  if (!dproj.empty()) {
+    p = LectureDproj(dproj, options).Lit(&dpk);
+  } else {
+    LitPaquetDans(dpk, p);
+  }
+  p.FichierProjet = dpk;
+  return p;
+}
+
+}  // namespace quillmap
