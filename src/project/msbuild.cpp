@@ -35,13 +35,13 @@ std::string_view SansBlancs(std::string_view s) {
   return s;
 }
 
-// Where the reference that opens at s[debut] ("$(", "@(", "%(") closes: the
+// Where the reference whose "(" is s[debut] ("$(", "@(", "%(") closes: the
 // index of its ")", parentheses inside counted and quoted text passed over;
 // npos when it never closes.
 std::size_t FinReference(std::string_view s, std::size_t debut) {
   int profondeur = 0;
   char guillemet = 0;
-  for (std::size_t i = debut + 1; i < s.size(); ++i) {
+  for (std::size_t i = debut; i < s.size(); ++i) {
     const char c = s[i];
     if (guillemet != 0) {
       if (c == guillemet) guillemet = 0;
@@ -82,6 +82,22 @@ std::optional<bool> Booleen(std::string_view s) {
     if (EgauxSansCasse(s, faux)) return false;
   }
   return std::nullopt;
+}
+
+// A text of a condition with its marks taken out: an unresolved reference
+// is the empty text there, as MSBuild makes an absent variable.
+std::string SansMarques(std::string_view s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == kDebutMarque) {
+      const std::size_t fin = s.find(kFinMarque, i);
+      if (fin == std::string_view::npos) break;
+      i = fin;
+    } else {
+      r += s[i];
+    }
+  }
+  return r;
 }
 
 // What an operand of a condition is: a text (a quoted string, a word, an
@@ -139,7 +155,7 @@ class LectureCondition {
 
   bool EnBooleen(const TOperande& o) const {
     if (o.EstBooleen) return o.Vrai;
-    const std::optional<bool> b = Booleen(o.Texte);
+    const std::optional<bool> b = Booleen(SansMarques(o.Texte));
     if (!b) Erreur("\"" + o.Texte + "\" is not a boolean (true, false, on, off, yes, no)");
     return *b;
   }
@@ -182,18 +198,20 @@ class LectureCondition {
       if (g.EstBooleen || d.EstBooleen) {
         egaux = EnBooleen(g) == EnBooleen(d);
       } else {
-        const std::optional<double> a = Nombre(g.Texte), b = Nombre(d.Texte);
-        egaux = (a && b) ? *a == *b : EgauxSansCasse(g.Texte, d.Texte);
+        const std::string x = SansMarques(g.Texte), y = SansMarques(d.Texte);
+        const std::optional<double> a = Nombre(x), b = Nombre(y);
+        egaux = (a && b) ? a.value_or(0) == b.value_or(0) : EgauxSansCasse(x, y);
       }
       return (op == "==") == egaux;
     }
-    const std::optional<double> a = g.EstBooleen ? std::nullopt : Nombre(g.Texte);
-    const std::optional<double> b = d.EstBooleen ? std::nullopt : Nombre(d.Texte);
+    const std::optional<double> a = g.EstBooleen ? std::nullopt : Nombre(SansMarques(g.Texte));
+    const std::optional<double> b = d.EstBooleen ? std::nullopt : Nombre(SansMarques(d.Texte));
     if (!a || !b) Erreur("\"" + std::string(op) + "\" compares numbers only");
-    if (op == "<") return *a < *b;
-    if (op == ">") return *a > *b;
-    if (op == "<=") return *a <= *b;
-    return *a >= *b;
+    const double x = a.value_or(0), y = b.value_or(0);
+    if (op == "<") return x < y;
+    if (op == ">") return x > y;
+    if (op == "<=") return x <= y;
+    return x >= y;
   }
 
   TOperande Facteur() {
@@ -250,7 +268,8 @@ class LectureCondition {
     if (args.size() != 1) Erreur(nom + " takes one argument");
     if (EgauxSansCasse(nom, "Exists")) return Vrai(Existe(args[0]));
     if (EgauxSansCasse(nom, "HasTrailingSlash")) {
-      return Vrai(!args[0].empty() && (args[0].back() == '/' || args[0].back() == '\\'));
+      const std::string s = SansMarques(args[0]);
+      return Vrai(!s.empty() && (s.back() == '/' || s.back() == '\\'));
     }
     Erreur("the function " + nom + " is not one that conditions know (Exists, HasTrailingSlash)");
   }
@@ -324,11 +343,9 @@ long TEvaluationMsBuild::LigneDe(std::string_view nom) const {
 
 std::string TEvaluationMsBuild::Marque(TReference r) {
   if (en_condition_) {
-    for (const TReference& deja : dans_conditions_) {
-      if (deja.Ligne == r.Ligne && deja.Texte == r.Texte) return {};
-    }
-    dans_conditions_.push_back(std::move(r));
-    return {};
+    bool deja = false;
+    for (const TReference& vue : dans_conditions_) deja = deja || (vue.Ligne == r.Ligne && vue.Texte == r.Texte);
+    if (!deja) dans_conditions_.push_back(r);
   }
   marques_.push_back(std::move(r));
   return std::string(1, kDebutMarque) + std::to_string(marques_.size() - 1) + kFinMarque;

@@ -18,7 +18,8 @@
 // `$(Name.Replace(...))`), leaves a mark in the value instead of its text:
 // the reader that splits the value drops the piece holding it and says why
 // (Inconnue). In a condition such a reference is the empty text, as MSBuild
-// makes an absent environment variable, and is reported at once.
+// makes an absent environment variable (but Exists() of a path that holds
+// one is false: it names nothing known), and it is reported at once.
 
 #include <cstddef>
 #include <optional>
