@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -75,7 +76,7 @@ class LectureDproj {
     p_.Avertissements.push_back({chemin_, ligne, std::move(element), std::move(valeur), std::move(raison)});
   }
 
-  void DeclareProprietes(const TNoeudXml& n);
+  void DeclareProprietes(const TNoeudXml& n, int profondeur = 0);
   void EvalueProprietes(const TNoeudXml& n);
   void EvalueElements(const TNoeudXml& groupe);
   bool ConditionDe(const TNoeudXml& n) {
@@ -88,6 +89,7 @@ class LectureDproj {
   // property, for the messages.
   std::vector<std::string> Pieces(std::string_view nom);
   std::vector<TDossierProjet> Dossiers(std::string_view nom);
+  long LigneDe(std::string_view nom, const std::string& piece) const;
   void VerifieConfigurations();
   void Plateforme();
   // The units and packages the file names, after those of the package
@@ -102,18 +104,51 @@ class LectureDproj {
   std::vector<const TNoeudXml*> groupesElements_;  // the ItemGroups that apply, in order
   std::vector<TConfiguration> configurations_;
   std::vector<std::pair<std::string, long>> references_;  // DCCReference pieces, with their lines
+  // Every value the file writes for a property (by upper-cased name), with
+  // its line, whether it applies or not.
+  std::unordered_map<std::string, std::vector<std::pair<long, std::string>>> ecrits_;
+  // The property that names the configuration: Config, or Configuration in
+  // the files of Delphi 2007, which have no Config.
+  std::string proprieteConfig_ = "Config";
   TParametresProjet p_;
 };
 
-void LectureDproj::DeclareProprietes(const TNoeudXml& n) {
+// Choose elements nest at most this deep, as in MSBuild.
+constexpr int kProfondeurChooseMax = 50;
+
+void LectureDproj::DeclareProprietes(const TNoeudXml& n, int profondeur) {
+  if (profondeur > 2 * kProfondeurChooseMax) {
+    throw XmlError(chemin_, n.Ligne, "Choose elements nest more than " + std::to_string(kProfondeurChooseMax) + " deep");
+  }
   for (const auto& e : n.Enfants) {
     if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
-      for (const auto& prop : e->Enfants) eval_.Declare(prop->Nom);
+      for (const auto& prop : e->Enfants) {
+        eval_.Declare(prop->Nom);
+        ecrits_[MajusculesAscii(prop->Nom)].emplace_back(prop->Ligne, prop->Texte);
+      }
     } else if (EgauxSansCasse(e->Nom, "Choose") || EgauxSansCasse(e->Nom, "When") ||
                EgauxSansCasse(e->Nom, "Otherwise")) {
-      DeclareProprietes(*e);
+      DeclareProprietes(*e, profondeur + 1);
     }
   }
+}
+
+// Where a piece of a list was written: the first value of the property, in
+// document order, that holds it as written; else the last assignment (a
+// piece made by a reference, such as `.\$(Config)`).
+long LectureDproj::LigneDe(std::string_view nom, const std::string& piece) const {
+  const auto it = ecrits_.find(MajusculesAscii(nom));
+  if (it != ecrits_.end()) {
+    for (const auto& [ligne, brut] : it->second) {
+      std::string_view reste = brut;
+      while (!reste.empty()) {
+        const std::size_t pv = reste.find(';');
+        if (Utf8ToCp1252(Desechappe(SansBlancs(reste.substr(0, pv)))) == piece) return ligne;
+        reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
+      }
+    }
+  }
+  return eval_.LigneDe(nom);
 }
 
 // MSBuild's first pass: properties and Choose in document order; the item
@@ -184,17 +219,16 @@ std::vector<std::string> LectureDproj::Pieces(std::string_view nom) {
 
 std::vector<TDossierProjet> LectureDproj::Dossiers(std::string_view nom) {
   std::vector<TDossierProjet> dossiers;
+  std::unordered_set<std::string> vus;
   for (const std::string& piece : Pieces(nom)) {
     std::string pourquoi;
     const std::optional<std::string> local = CheminLocal(piece, dossier_, pourquoi);
     const std::string trouve = local ? TrouveRepertoire(*local) : std::string();
     if (trouve.empty()) {
-      Avertit(eval_.LigneDe(nom), std::string(nom), piece, local ? "no such folder" : pourquoi);
+      Avertit(LigneDe(nom, piece), std::string(nom), piece, local ? "no such folder" : pourquoi);
       continue;
     }
-    bool deja = false;
-    for (const TDossierProjet& d : dossiers) deja = deja || d.Chemin == trouve;
-    if (!deja) dossiers.push_back({trouve, OrigineDossier::Projet, chemin_});
+    if (vus.insert(trouve).second) dossiers.push_back({trouve, OrigineDossier::Projet, chemin_});
   }
   return dossiers;
 }
@@ -241,7 +275,7 @@ void LectureDproj::VerifieConfigurations() {
     for (const TConfiguration& c : configurations_) noms += (noms.empty() ? "" : ", ") + c.Nom;
     const std::string quoi = "there is no configuration named \"" + p_.Configuration + "\"; the project has " + noms;
     if (!options_.Configuration.empty()) throw XmlError(chemin_, configurations_.front().Ligne, quoi);
-    Avertit(eval_.LigneDe("Config"), "Config", p_.Configuration, quoi);
+    Avertit(eval_.LigneDe(proprieteConfig_), proprieteConfig_, p_.Configuration, quoi);
     return;
   }
   for (const TConfiguration* c = enVigueur; c != nullptr; c = c->Parent.empty() ? nullptr : parCle(c->Parent)) {
@@ -413,19 +447,25 @@ TClausesPaquet LitClausesPaquet(const std::string& chemin) {
   return clauses;
 }
 
-void AjouteUnite(TParametresProjet& p, std::string nom, std::string chemin) {
-  for (const auto& [n, c] : p.UnitesDuProjet) {
-    if (EgauxSansCasse(n, nom)) return;
+// The project's units and packages, each name once (the first one met
+// counts, in any case), without a pass over the list for each.
+class Ajouts {
+ public:
+  explicit Ajouts(TParametresProjet& p) : p_(p) {
+    for (const auto& [nom, chemin] : p.UnitesDuProjet) unites_.insert(MajusculesAscii(nom));
+    for (const std::string& nom : p.PaquetsRequis) paquets_.insert(MajusculesAscii(nom));
   }
-  p.UnitesDuProjet.emplace_back(std::move(nom), std::move(chemin));
-}
+  void Unite(std::string nom, std::string chemin) {
+    if (unites_.insert(MajusculesAscii(nom)).second) p_.UnitesDuProjet.emplace_back(std::move(nom), std::move(chemin));
+  }
+  void Paquet(std::string nom) {
+    if (paquets_.insert(MajusculesAscii(nom)).second) p_.PaquetsRequis.push_back(std::move(nom));
+  }
 
-void AjoutePaquet(TParametresProjet& p, std::string nom) {
-  for (const std::string& n : p.PaquetsRequis) {
-    if (EgauxSansCasse(n, nom)) return;
-  }
-  p.PaquetsRequis.push_back(std::move(nom));
-}
+ private:
+  TParametresProjet& p_;
+  std::unordered_set<std::string> unites_, paquets_;
+};
 
 // The package's clauses into p: the units it contains at their files, the
 // packages it requires. A unit without a path is looked for where the
@@ -433,6 +473,7 @@ void AjoutePaquet(TParametresProjet& p, std::string nom) {
 void LitPaquetDans(const std::string& dpk, TParametresProjet& p) {
   const TClausesPaquet clauses = LitClausesPaquet(dpk);
   const std::string dossier = DossierDe(dpk);
+  Ajouts ajouts(p);
   const auto avertit = [&](const TClausesPaquet::TEntree& e, std::string valeur, std::string raison) {
     p.Avertissements.push_back({dpk, e.Ligne, "contains", std::move(valeur), std::move(raison)});
   };
@@ -444,7 +485,7 @@ void LitPaquetDans(const std::string& dpk, TParametresProjet& p) {
       if (trouve.empty()) {
         avertit(e, e.Chemin, local ? "no such file" : pourquoi);
       } else {
-        AjouteUnite(p, e.Nom, trouve);
+        ajouts.Unite(e.Nom, trouve);
       }
       continue;
     }
@@ -455,10 +496,10 @@ void LitPaquetDans(const std::string& dpk, TParametresProjet& p) {
     if (trouve.empty()) {
       avertit(e, e.Nom, "the unit is neither in the package's folder nor in its search path");
     } else {
-      AjouteUnite(p, e.Nom, trouve);
+      ajouts.Unite(e.Nom, trouve);
     }
   }
-  for (const TClausesPaquet::TEntree& e : clauses.Requis) AjoutePaquet(p, e.Nom);
+  for (const TClausesPaquet::TEntree& e : clauses.Requis) ajouts.Paquet(e.Nom);
 }
 
 }  // namespace
@@ -467,6 +508,7 @@ namespace {
 
 void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
   if (paquet != nullptr) LitPaquetDans(*paquet, p_);
+  Ajouts ajouts(p_);
   for (const auto& [valeur, ligne] : references_) {
     std::string_view reste = valeur;
     while (!reste.empty()) {
@@ -480,7 +522,7 @@ void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
       }
       const std::string piece = Utf8ToCp1252(Desechappe(brut));
       if (FinitPar(piece, ".dcp")) {
-        AjoutePaquet(p_, NomSansExtension(piece));
+        ajouts.Paquet(NomSansExtension(piece));
         continue;
       }
       std::string pourquoi;
@@ -489,14 +531,14 @@ void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
       if (trouve.empty()) {
         Avertit(ligne, "DCCReference", piece, local ? "no such file" : pourquoi);
       } else {
-        AjouteUnite(p_, NomSansExtension(trouve), trouve);
+        ajouts.Unite(NomSansExtension(trouve), trouve);
       }
     }
   }
 }
 
 TParametresProjet LectureDproj::Lit(const std::string* paquet) {
-  racine_ = LitXml(chemin_);
+  racine_ = LitXml(NomSysteme(chemin_));
   if (!EgauxSansCasse(racine_->Nom, "Project")) {
     throw XmlError(chemin_, racine_->Ligne,
                    "not an MSBuild project: its document element is <" + racine_->Nom + ">, not <Project>");
@@ -517,46 +559,46 @@ TParametresProjet LectureDproj::Lit(const std::string* paquet) {
   eval_.Fixe("MSBuildThisFileName", fichier.substr(0, point));
   eval_.Fixe("MSBuildProjectExtension", point == std::string::npos ? "" : fichier.substr(point));
   eval_.Fixe("MSBuildThisFileExtension", point == std::string::npos ? "" : fichier.substr(point));
-  if (!options_.Configuration.empty()) eval_.FixeGlobale("Config", options_.Configuration);
-  if (!options_.Plateforme.empty()) eval_.FixeGlobale("Platform", options_.Plateforme);
   DeclareProprietes(*racine_);
+  if (!eval_.EstDeclaree("Config") && eval_.EstDeclaree("Configuration")) proprieteConfig_ = "Configuration";
+  if (!options_.Configuration.empty()) eval_.FixeGlobale(proprieteConfig_, options_.Configuration);
+  if (!options_.Plateforme.empty()) eval_.FixeGlobale("Platform", options_.Plateforme);
   EvalueProprietes(*racine_);
   for (const TNoeudXml* g : groupesElements_) EvalueElements(*g);
   for (const TEvaluationMsBuild::TReference& r : eval_.ReferencesDesConditions()) {
     Avertit(r.Ligne, r.Element, r.Texte, r.Raison);
   }
 
-  if (const std::string* c = eval_.Valeur("Config")) p_.Configuration = std::string(SansBlancs(*c));
+  if (const std::string* c = eval_.Valeur(proprieteConfig_)) p_.Configuration = std::string(SansBlancs(*c));
   if (const std::string* pf = eval_.Valeur("Platform")) p_.Plateforme = std::string(SansBlancs(*pf));
   VerifieConfigurations();
   Plateforme();
 
   p_.Unites = Dossiers("DCC_UnitSearchPath");
   p_.Inclusions = Dossiers("DCC_IncludePath");
+  std::unordered_set<std::string> inclusions;
+  for (const TDossierProjet& i : p_.Inclusions) inclusions.insert(i.Chemin);
   for (const TDossierProjet& d : p_.Unites) {
-    bool deja = false;
-    for (const TDossierProjet& i : p_.Inclusions) deja = deja || i.Chemin == d.Chemin;
-    if (!deja) p_.Inclusions.push_back(d);
+    if (inclusions.insert(d.Chemin).second) p_.Inclusions.push_back(d);
   }
-  const auto sansDoublon = [](std::vector<std::string>& liste, std::string s) {
-    for (const std::string& x : liste) {
-      if (EgauxSansCasse(x, s)) return;
-    }
-    liste.push_back(std::move(s));
-  };
-  for (std::string s : Pieces("DCC_Define")) sansDoublon(p_.Symboles, std::move(s));
-  for (std::string s : Pieces("DCC_Namespace")) sansDoublon(p_.PorteesUnites, std::move(s));
+  // Symbols, scope names and aliases are names to the compiler: the same in
+  // any case, the first one written counts.
+  std::unordered_set<std::string> symboles, portees, alias;
+  for (std::string s : Pieces("DCC_Define")) {
+    if (symboles.insert(MajusculesAscii(s)).second) p_.Symboles.push_back(std::move(s));
+  }
+  for (std::string s : Pieces("DCC_Namespace")) {
+    if (portees.insert(MajusculesAscii(s)).second) p_.PorteesUnites.push_back(std::move(s));
+  }
   for (const std::string& a : Pieces("DCC_UnitAlias")) {
     const std::size_t egal = a.find('=');
     const std::string ancien(SansBlancs(std::string_view(a).substr(0, egal)));
     const std::string nouveau = egal == std::string::npos ? "" : std::string(SansBlancs(std::string_view(a).substr(egal + 1)));
     if (ancien.empty() || nouveau.empty()) {
-      Avertit(eval_.LigneDe("DCC_UnitAlias"), "DCC_UnitAlias", a, "an alias is written Old=New");
+      Avertit(LigneDe("DCC_UnitAlias", a), "DCC_UnitAlias", a, "an alias is written Old=New");
       continue;
     }
-    bool deja = false;
-    for (const auto& [de, vers] : p_.AliasUnites) deja = deja || EgauxSansCasse(de, ancien);
-    if (!deja) p_.AliasUnites.emplace_back(ancien, nouveau);
+    if (alias.insert(MajusculesAscii(ancien)).second) p_.AliasUnites.emplace_back(ancien, nouveau);
   }
 
   std::string principale;

@@ -215,6 +215,13 @@ class LectureCondition {
   }
 
   TOperande Facteur() {
+    // Each "!" and "(" is one level of the descent: a hostile file must not
+    // reach the end of the stack.
+    struct Niveau {
+      int& n;
+      ~Niveau() { --n; }
+    } niveau{++profondeur_};
+    if (profondeur_ > kProfondeurMax) Erreur("it is nested more than " + std::to_string(kProfondeurMax) + " deep");
     Blancs();
     if (pos_ >= texte_.size()) Erreur("it ends where an operand is expected");
     const char c = texte_[pos_];
@@ -288,6 +295,8 @@ class LectureCondition {
   std::string_view texte_;
   long ligne_;
   std::size_t pos_ = 0;
+  int profondeur_ = 0;
+  static constexpr int kProfondeurMax = 200;
 };
 
 }  // namespace
@@ -324,6 +333,10 @@ void TEvaluationMsBuild::Fixe(std::string_view nom, std::string valeur) {
 }
 
 void TEvaluationMsBuild::Declare(std::string_view nom) { declarees_.insert(MajusculesAscii(nom)); }
+
+bool TEvaluationMsBuild::EstDeclaree(std::string_view nom) const {
+  return declarees_.count(MajusculesAscii(nom)) != 0;
+}
 
 void TEvaluationMsBuild::Affecte(std::string_view nom, std::string valeur, long ligne) {
   const std::string cle = MajusculesAscii(nom);
@@ -375,9 +388,28 @@ std::string TEvaluationMsBuild::Developpe(std::string_view texte, std::string_vi
     r.append(texte.substr(i, dollar - i));
     r += Reference(texte.substr(dollar, fin + 1 - dollar), element, ligne);
     i = fin + 1;
+    Borne(r.size(), element, ligne);
   }
   r.append(texte.substr(i));
+  Borne(r.size(), element, ligne);
+  developpe_ += r.size();
+  Borne(0, element, ligne);
   return r;
+}
+
+// A value that names itself twice doubles at each assignment: a few dozen
+// lines would fill the memory. No project's value comes near the bounds.
+void TEvaluationMsBuild::Borne(std::size_t taille, std::string_view element, long ligne) const {
+  if (taille > kTailleMaxValeur) {
+    throw XmlError(fichier_, ligne,
+                   "the value of " + std::string(element) + " grows past " + std::to_string(kTailleMaxValeur) +
+                       " bytes through its references");
+  }
+  if (developpe_ > kTailleMaxDeveloppee) {
+    throw XmlError(fichier_, ligne,
+                   "the project's values grow past " + std::to_string(kTailleMaxDeveloppee) +
+                       " bytes through their references");
+  }
 }
 
 bool TEvaluationMsBuild::Condition(std::string_view texte, long ligne) {

@@ -56,6 +56,7 @@ class TEvaluationMsBuild {
   // A property the file sets somewhere: a reference to it before it is set
   // is the empty text, with no word said.
   void Declare(std::string_view nom);
+  bool EstDeclaree(std::string_view nom) const;
 
   // Sets a property from the file (nothing when it is global).
   void Affecte(std::string_view nom, std::string valeur, long ligne);
@@ -65,11 +66,16 @@ class TEvaluationMsBuild {
   long LigneDe(std::string_view nom) const;
 
   // The text with its references expanded; element and ligne say where it
-  // was written, for the marks of what cannot be resolved.
+  // was written, for the marks of what cannot be resolved. Throws XmlError
+  // when the value grows past kTailleMaxValeur, or all the values expanded
+  // so far past kTailleMaxDeveloppee (references that double a value).
   std::string Developpe(std::string_view texte, std::string_view element, long ligne);
+  static constexpr std::size_t kTailleMaxValeur = std::size_t(1) << 20;
+  static constexpr std::size_t kTailleMaxDeveloppee = std::size_t(64) << 20;
 
   // Whether a Condition attribute holds. An empty condition holds. Throws
-  // XmlError (the file, ligne) when it is not a condition MSBuild accepts.
+  // XmlError (the file, ligne) when it is not a condition MSBuild accepts,
+  // or is nested too deep to be one a person wrote.
   bool Condition(std::string_view texte, long ligne);
 
   // Whether a piece of an expanded value holds a mark, and which reference
@@ -91,6 +97,7 @@ class TEvaluationMsBuild {
     long Ligne = 0;
   };
   std::string Marque(TReference r);
+  void Borne(std::size_t taille, std::string_view element, long ligne) const;
   // Expands one "$(...)" whose text, parentheses included, is reference.
   std::string Reference(std::string_view reference, std::string_view element, long ligne);
 
@@ -102,6 +109,7 @@ class TEvaluationMsBuild {
   std::vector<TReference> marques_;
   std::vector<TReference> dans_conditions_;
   bool en_condition_ = false;
+  std::size_t developpe_ = 0;
 };
 
 }  // namespace quillmap

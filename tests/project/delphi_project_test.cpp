@@ -270,6 +270,40 @@ TEST_F(DelphiProjectFile, RefusesBadProjectsNamingFileAndLine) {
   EXPECT_THROW(LitPaquetDelphi(dir_.path() + "/None.dpk"), IoError);
 }
 
+// A hostile file: values that double through their references, conditions
+// and Choose elements nested past what anyone writes. Each is refused with
+// its line before it fills the memory or the stack.
+TEST_F(DelphiProjectFile, RefusesProjectsThatWouldGrowWithoutBound) {
+  std::string doubles = "<PropertyGroup><MainSource>P.dpr</MainSource><X>xxxxxxxxxxxxxxxx</X></PropertyGroup>\n<PropertyGroup>\n";
+  for (int i = 0; i < 40; ++i) doubles += "<X>$(X)$(X)</X>\n";
+  doubles += "</PropertyGroup>";
+  std::string imbrique = "<PropertyGroup Condition=\"" + std::string(5000, '(') + "true" + std::string(5000, ')') +
+                         "\"><A>1</A></PropertyGroup>";
+  std::string choix = "<PropertyGroup><MainSource>P.dpr</MainSource></PropertyGroup>\n";
+  for (int i = 0; i < 60; ++i) choix += "<Choose><When Condition=\"true\">";
+  for (int i = 0; i < 60; ++i) choix += "</When></Choose>";
+  struct Cas {
+    std::string corps;
+    long ligne;
+    const char* dit;
+  } const cas[] = {
+      {doubles, 20, "grows past"},  // the seventeenth doubling
+      {imbrique, 2, "nested more than"},
+      {choix, 3, "nest more than 50 deep"},
+  };
+  for (const Cas& c : cas) {
+    const std::string fichier = Ecrit(c.corps);
+    try {
+      LitProjetDelphi(fichier);
+      ADD_FAILURE() << c.dit << ": accepted";
+    } catch (const XmlError& e) {
+      EXPECT_EQ(e.Fichier(), fichier);
+      EXPECT_EQ(e.Ligne(), c.ligne) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.dit), std::string::npos) << e.what();
+    }
+  }
+}
+
 // The package's source says what it contains and requires; its .dproj
 // beside it gives its options, as the IDE opens it.
 TEST(DelphiPackage, ReadsItsClausesAndTheOptionsOfItsProjectFile) {
