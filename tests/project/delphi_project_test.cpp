@@ -105,6 +105,7 @@ TEST(DelphiProject, WarnsOnceForEachPieceItCannotUse) {
   ASSERT_NE(ailleurs, nullptr);
   EXPECT_EQ(ailleurs->Element, "DCC_UnitSearchPath");
   EXPECT_EQ(ailleurs->Raison, "no such folder");
+  EXPECT_EQ(ailleurs->Ligne, 53);
   const TAvertissementProjet* parti = Avertissement(p, "src\\Gone.pas");
   ASSERT_NE(parti, nullptr);
   EXPECT_EQ(parti->Element, "DCCReference");
@@ -192,6 +193,35 @@ TEST_F(DelphiProjectFile, ReadsChooseBranchesReservedPropertiesEscapesAndItemCon
   EXPECT_EQ(p.Plateforme, "");
   EXPECT_EQ(p.Cible, "");
   EXPECT_NE(Avertissement(p, ""), nullptr) << "no platform, no target: said";
+}
+
+// Delphi 2007 names the configuration Configuration, and tests it with the
+// platform in one text.
+TEST_F(DelphiProjectFile, ReadsTheConfigurationOfOlderProjectFiles) {
+  const std::string fichier = Ecrit(
+      "<PropertyGroup>\n"
+      "  <Configuration Condition=\" '$(Configuration)' == '' \">Debug</Configuration>\n"
+      "  <Platform Condition=\" '$(Platform)' == '' \">Win32</Platform>\n"
+      "  <MainSource>P.dpr</MainSource>\n"
+      "</PropertyGroup>\n"
+      "<PropertyGroup Condition=\" '$(Configuration)|$(Platform)' == 'Debug|Win32' \">\n"
+      "  <DCC_Define>DEBUG</DCC_Define>\n"
+      "</PropertyGroup>\n"
+      "<PropertyGroup Condition=\" '$(Configuration)|$(Platform)' == 'Release|Win32' \">\n"
+      "  <DCC_Define>RELEASE</DCC_Define>\n"
+      "</PropertyGroup>\n"
+      "<PropertyGroup Condition=\"'$(BDSCOMMONDIR)' != ''\"><DCC_Define>NEVER</DCC_Define></PropertyGroup>");
+  const TParametresProjet debug = LitProjetDelphi(fichier);
+  EXPECT_EQ(debug.Configuration, "Debug");
+  EXPECT_EQ(debug.Symboles, std::vector<std::string>{"DEBUG"});
+  const TParametresProjet release = LitProjetDelphi(fichier, {"Release", ""});
+  EXPECT_EQ(release.Configuration, "Release");
+  EXPECT_EQ(release.Symboles, std::vector<std::string>{"RELEASE"});
+  // The IDE's variable in a condition: empty here, and said.
+  const TAvertissementProjet* bds = Avertissement(release, "$(BDSCOMMONDIR)");
+  ASSERT_NE(bds, nullptr);
+  EXPECT_EQ(bds->Ligne, 13);
+  EXPECT_EQ(bds->Element, "Condition");
 }
 
 // A configuration whose parent's key no condition sets does not get the
