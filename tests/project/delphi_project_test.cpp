@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -330,6 +334,51 @@ TEST_F(DelphiProjectFile, RefusesProjectsThatWouldGrowWithoutBound) {
       EXPECT_EQ(e.Fichier(), fichier);
       EXPECT_EQ(e.Ligne(), c.ligne) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.dit), std::string::npos) << e.what();
+    }
+  }
+}
+
+std::string Contenu(const std::string& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Damaged copies of the fixtures (cut short at every line, bytes replaced by
+// the characters the readers treat apart): each is read or refused with a
+// line in it, never anything else.
+TEST(DelphiDamagedFiles, AreReadOrRefusedWithALine) {
+  test::ScopedTempDir dir;
+  dir.Write("App.dpr", "program App; begin end.\n");
+  const std::string dproj = Contenu(kApp + "/App.dproj");
+  const std::string dpk = Contenu(kPkg + "/Pkg.dpk");
+  ASSERT_FALSE(dproj.empty());
+  ASSERT_FALSE(dpk.empty());
+  std::mt19937 hasard(24);
+  const std::string signes = "'\"()$%;=!<>&\\/{}*#\n\r\x01";
+  const auto essaie = [&](const std::string& nom, const std::string& texte, bool paquet) {
+    const std::string fichier = dir.Write(nom, texte);
+    try {
+      if (paquet) {
+        LitPaquetDelphi(fichier);
+      } else {
+        LitProjetDelphi(fichier);
+      }
+    } catch (const XmlError& e) {
+      EXPECT_EQ(e.Fichier(), fichier);
+      EXPECT_GE(e.Ligne(), 1) << e.what();
+    }
+  };
+  for (const auto& [nom, original, paquet] :
+       {std::tuple<std::string, std::string, bool>{"App.dproj", dproj, false}, {"Alone.dpk", dpk, true}}) {
+    for (std::size_t fin = original.find('\n'); fin != std::string::npos; fin = original.find('\n', fin + 1)) {
+      essaie(nom, original.substr(0, fin - (fin % 7 == 0 ? 3 : 0)), paquet);
+    }
+    for (int i = 0; i < 300; ++i) {
+      std::string texte = original;
+      for (int n = 0; n < 3; ++n) texte[hasard() % texte.size()] = signes[hasard() % signes.size()];
+      essaie(nom, texte, paquet);
     }
   }
 }
