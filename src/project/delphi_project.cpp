@@ -53,264 +53,6 @@ std::optional<std::string> CheminLocal(std::string_view piece, const std::string
   return ExpandeChemin(nom);
 }
 
-// The .dproj being read: its tree, its evaluation, what it gives.
-class LectureDproj {
- public:
-  LectureDproj(const std::string& chemin, const TOptionsDelphi& options)
-      : chemin_(chemin), dossier_(DossierDe(chemin)), eval_(chemin, DossierDe(chemin)), options_(options) {}
-
-  // paquet: the .dpk whose options the file holds, when it is read for one
-  // (its MainSource is then not consulted).
-  TParametresProjet Lit(const std::string* paquet);
-
- private:
-  struct TConfiguration {
-    std::string Nom, Cle, Parent;
-    long Ligne = 0;
-  };
-
-  void Avertit(long ligne, std::string element, std::string valeur, std::string raison) {
-    for (const TAvertissementProjet& a : p_.Avertissements) {
-      if (a.Ligne == ligne && a.Element == element && a.Valeur == valeur) return;
-    }
-    p_.Avertissements.push_back({chemin_, ligne, std::move(element), std::move(valeur), std::move(raison)});
-  }
-
-  void DeclareProprietes(const TNoeudXml& n, int profondeur = 0);
-  void EvalueProprietes(const TNoeudXml& n);
-  void EvalueElements(const TNoeudXml& groupe);
-  bool ConditionDe(const TNoeudXml& n) {
-    const std::string* c = n.Attribut("Condition");
-    return c == nullptr || eval_.Condition(*c, n.Ligne);
-  }
-
-  // The pieces of a list property (";" separated), as model text, with the
-  // warnings for those that hold an unresolved reference; nom is the
-  // property, for the messages.
-  std::vector<std::string> Pieces(std::string_view nom);
-  std::vector<TDossierProjet> Dossiers(std::string_view nom);
-  long LigneDe(std::string_view nom, const std::string& piece) const;
-  void VerifieConfigurations();
-  void Plateforme();
-  // The units and packages the file names, after those of the package
-  // source it stands for, when it stands for one.
-  void UnitesEtPaquets(const std::string* paquet);
-
-  std::string chemin_;
-  std::string dossier_;
-  TEvaluationMsBuild eval_;
-  TOptionsDelphi options_;
-  std::unique_ptr<TNoeudXml> racine_;
-  std::vector<const TNoeudXml*> groupesElements_;  // the ItemGroups that apply, in order
-  std::vector<TConfiguration> configurations_;
-  std::vector<std::pair<std::string, long>> references_;  // DCCReference pieces, with their lines
-  // Every value the file writes for a property (by upper-cased name), with
-  // its line, whether it applies or not.
-  std::unordered_map<std::string, std::vector<std::pair<long, std::string>>> ecrits_;
-  // The property that names the configuration: Config, or Configuration in
-  // the files of Delphi 2007, which have no Config.
-  std::string proprieteConfig_ = "Config";
-  TParametresProjet p_;
-};
-
-// Choose elements nest at most this deep, as in MSBuild.
-constexpr int kProfondeurChooseMax = 50;
-
-void LectureDproj::DeclareProprietes(const TNoeudXml& n, int profondeur) {
-  if (profondeur > 2 * kProfondeurChooseMax) {
-    throw XmlError(chemin_, n.Ligne, "Choose elements nest more than " + std::to_string(kProfondeurChooseMax) + " deep");
-  }
-  for (const auto& e : n.Enfants) {
-    if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
-      for (const auto& prop : e->Enfants) {
-        eval_.Declare(prop->Nom);
-        ecrits_[MajusculesAscii(prop->Nom)].emplace_back(prop->Ligne, prop->Texte);
-      }
-    } else if (EgauxSansCasse(e->Nom, "Choose") || EgauxSansCasse(e->Nom, "When") ||
-               EgauxSansCasse(e->Nom, "Otherwise")) {
-      DeclareProprietes(*e, profondeur + 1);
-    }
-  }
-}
-
-// Where a piece of a list was written: the first value of the property, in
-// document order, that holds it as written; else the last assignment (a
-// piece made by a reference, such as `.\$(Config)`).
-long LectureDproj::LigneDe(std::string_view nom, const std::string& piece) const {
-  const auto it = ecrits_.find(MajusculesAscii(nom));
-  if (it != ecrits_.end()) {
-    for (const auto& [ligne, brut] : it->second) {
-      std::string_view reste = brut;
-      while (!reste.empty()) {
-        const std::size_t pv = reste.find(';');
-        if (Utf8ToCp1252(Desechappe(SansBlancs(reste.substr(0, pv)))) == piece) return ligne;
-        reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
-      }
-    }
-  }
-  return eval_.LigneDe(nom);
-}
-
-// MSBuild's first pass: properties and Choose in document order; the item
-// groups are kept for the second, which sees the final values. Imports
-// (Delphi's targets under $(BDS), the user's tools) hold build rules, not
-// the project's options, and are not followed.
-void LectureDproj::EvalueProprietes(const TNoeudXml& n) {
-  for (const auto& e : n.Enfants) {
-    if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
-      if (!ConditionDe(*e)) continue;
-      for (const auto& prop : e->Enfants) {
-        if (!ConditionDe(*prop)) continue;
-        eval_.Affecte(prop->Nom, eval_.Developpe(prop->Texte, prop->Nom, prop->Ligne), prop->Ligne);
-      }
-    } else if (EgauxSansCasse(e->Nom, "ItemGroup")) {
-      groupesElements_.push_back(e.get());
-    } else if (EgauxSansCasse(e->Nom, "Choose")) {
-      const TNoeudXml* choisi = nullptr;
-      for (const TNoeudXml* quand : e->EnfantsNommes("When")) {
-        if (ConditionDe(*quand)) {
-          choisi = quand;
-          break;
-        }
-      }
-      if (choisi == nullptr) choisi = e->Enfant("Otherwise");
-      if (choisi != nullptr) EvalueProprietes(*choisi);
-    }
-  }
-}
-
-void LectureDproj::EvalueElements(const TNoeudXml& groupe) {
-  if (!ConditionDe(groupe)) return;
-  for (const auto& el : groupe.Enfants) {
-    if (!ConditionDe(*el)) continue;
-    const std::string* inclus = el->Attribut("Include");
-    if (inclus == nullptr) continue;
-    if (EgauxSansCasse(el->Nom, "DCCReference")) {
-      references_.emplace_back(eval_.Developpe(*inclus, "DCCReference", el->Ligne), el->Ligne);
-    } else if (EgauxSansCasse(el->Nom, "BuildConfiguration")) {
-      TConfiguration c;
-      c.Nom = std::string(SansBlancs(*inclus));
-      if (const TNoeudXml* k = el->Enfant("Key")) c.Cle = std::string(SansBlancs(k->Texte));
-      if (const TNoeudXml* par = el->Enfant("CfgParent")) c.Parent = std::string(SansBlancs(par->Texte));
-      c.Ligne = el->Ligne;
-      configurations_.push_back(std::move(c));
-    }
-  }
-}
-
-std::vector<std::string> LectureDproj::Pieces(std::string_view nom) {
-  std::vector<std::string> pieces;
-  const std::string* valeur = eval_.Valeur(nom);
-  if (valeur == nullptr) return pieces;
-  std::string_view reste = *valeur;
-  while (!reste.empty()) {
-    const std::size_t pv = reste.find(';');
-    const std::string_view piece = SansBlancs(reste.substr(0, pv));
-    reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
-    if (piece.empty()) continue;
-    if (const TEvaluationMsBuild::TReference* r = eval_.Inconnue(piece)) {
-      Avertit(r->Ligne, std::string(nom), eval_.TelQuEcrit(piece), r->Raison);
-      continue;
-    }
-    pieces.push_back(Utf8ToCp1252(Desechappe(piece)));
-  }
-  return pieces;
-}
-
-std::vector<TDossierProjet> LectureDproj::Dossiers(std::string_view nom) {
-  std::vector<TDossierProjet> dossiers;
-  std::unordered_set<std::string> vus;
-  for (const std::string& piece : Pieces(nom)) {
-    std::string pourquoi;
-    const std::optional<std::string> local = CheminLocal(piece, dossier_, pourquoi);
-    const std::string trouve = local ? TrouveRepertoire(*local) : std::string();
-    if (trouve.empty()) {
-      Avertit(LigneDe(nom, piece), std::string(nom), piece, local ? "no such folder" : pourquoi);
-      continue;
-    }
-    if (vus.insert(trouve).second) dossiers.push_back({trouve, OrigineDossier::Projet, chemin_});
-  }
-  return dossiers;
-}
-
-// The configurations and their parents, as the IDE lists them: the one in
-// force must be one of them, and the chain of its parents must end. The
-// evaluation has already applied the groups of the ancestors whose keys the
-// file's conditions set; an ancestor whose key no condition set is one the
-// IDE would show inherited and the build would not apply.
-void LectureDproj::VerifieConfigurations() {
-  const auto parCle = [&](const std::string& cle) -> const TConfiguration* {
-    for (const TConfiguration& c : configurations_) {
-      if (EgauxSansCasse(c.Cle, cle)) return &c;
-    }
-    return nullptr;
-  };
-  for (const TConfiguration& c : configurations_) {
-    std::vector<const TConfiguration*> chaine{&c};
-    const TConfiguration* courante = &c;
-    while (!courante->Parent.empty()) {
-      const TConfiguration* parent = parCle(courante->Parent);
-      if (parent == nullptr) {
-        Avertit(courante->Ligne, "CfgParent", courante->Parent, "no configuration of the project has that key");
-        break;
-      }
-      bool boucle = false;
-      for (const TConfiguration* vue : chaine) boucle = boucle || vue == parent;
-      chaine.push_back(parent);
-      if (boucle) {
-        std::string suite;
-        for (const TConfiguration* vue : chaine) suite += (suite.empty() ? "" : " -> ") + vue->Nom + " (" + vue->Cle + ")";
-        throw XmlError(chemin_, c.Ligne, "the configurations' parents (CfgParent) loop: " + suite);
-      }
-      courante = parent;
-    }
-  }
-  if (configurations_.empty()) return;
-  const TConfiguration* enVigueur = nullptr;
-  for (const TConfiguration& c : configurations_) {
-    if (EgauxSansCasse(c.Nom, p_.Configuration)) enVigueur = &c;
-  }
-  if (enVigueur == nullptr) {
-    std::string noms;
-    for (const TConfiguration& c : configurations_) noms += (noms.empty() ? "" : ", ") + c.Nom;
-    const std::string quoi = "there is no configuration named \"" + p_.Configuration + "\"; the project has " + noms;
-    if (!options_.Configuration.empty()) throw XmlError(chemin_, configurations_.front().Ligne, quoi);
-    Avertit(eval_.LigneDe(proprieteConfig_), proprieteConfig_, p_.Configuration, quoi);
-    return;
-  }
-  for (const TConfiguration* c = enVigueur; c != nullptr; c = c->Parent.empty() ? nullptr : parCle(c->Parent)) {
-    const std::string* drapeau = eval_.Valeur(c->Cle);
-    if (c->Cle.empty() || (drapeau != nullptr && !drapeau->empty())) continue;
-    Avertit(c->Ligne, "BuildConfiguration", c->Nom,
-            "the options of " + c->Nom + " do not apply to " + p_.Configuration + ": no condition of the file sets $(" +
-                c->Cle + ")");
-  }
-}
-
-void LectureDproj::Plateforme() {
-  if (p_.Plateforme.empty()) {
-    Avertit(racine_->Ligne, "Platform", "", "the project names no platform; no target is chosen");
-    return;
-  }
-  if (EgauxSansCasse(p_.Plateforme, "Win32")) {
-    p_.Cible = "delphi-win32";
-  } else if (EgauxSansCasse(p_.Plateforme, "Win64")) {
-    p_.Cible = "delphi-win64";
-  } else {
-    Avertit(eval_.LigneDe("Platform"), "Platform", p_.Plateforme,
-            "no target reads sources as Delphi does for this platform; the directives are not evaluated");
-  }
-  // The platforms the project is set up for, as the IDE records them.
-  const TNoeudXml* liste = racine_->Chemin("ProjectExtensions/BorlandProject/Platforms");
-  if (liste == nullptr || liste->Enfants.empty()) return;
-  for (const TNoeudXml* pf : liste->EnfantsNommes("Platform")) {
-    const std::string* nom = pf->Attribut("value");
-    if (nom != nullptr && EgauxSansCasse(*nom, p_.Plateforme) && EgauxSansCasse(SansBlancs(pf->Texte), "True")) return;
-  }
-  Avertit(liste->Ligne, "Platforms", p_.Plateforme, "the project is not set up for this platform");
-}
-
-
 // A package source's two clauses, read with the program's lexer.
 struct TClausesPaquet {
   struct TEntree {
@@ -333,8 +75,6 @@ class LexemesPaquet {
     std::string Texte;
     long Ligne = 1;
   };
-
-  const TLexeme& Courant() const { return courant_; }
 
   const TLexeme& Suivant() {
     for (;;) {
@@ -502,9 +242,269 @@ void LitPaquetDans(const std::string& dpk, TParametresProjet& p) {
   for (const TClausesPaquet::TEntree& e : clauses.Requis) ajouts.Paquet(e.Nom);
 }
 
-}  // namespace
+// The .dproj being read: its tree, its evaluation, what it gives.
+class LectureDproj {
+ public:
+  LectureDproj(const std::string& chemin, const TOptionsDelphi& options)
+      : chemin_(chemin), dossier_(DossierDe(chemin)), eval_(chemin, DossierDe(chemin)), options_(options) {}
 
-namespace {
+  // paquet: the .dpk whose options the file holds, when it is read for one
+  // (its MainSource is then not consulted).
+  TParametresProjet Lit(const std::string* paquet);
+
+ private:
+  struct TConfiguration {
+    std::string Nom, Cle, Parent;
+    long Ligne = 0;
+  };
+
+  void Avertit(long ligne, std::string element, std::string valeur, std::string raison) {
+    for (const TAvertissementProjet& a : p_.Avertissements) {
+      if (a.Ligne == ligne && a.Element == element && a.Valeur == valeur) return;
+    }
+    p_.Avertissements.push_back({chemin_, ligne, std::move(element), std::move(valeur), std::move(raison)});
+  }
+
+  // The steps of Lit, in their order.
+  void FixeReservees();
+  void Evalue();
+  void Listes();
+  std::string SourceNommee();
+  void DeclareProprietes(const TNoeudXml& n, int profondeur = 0);
+  void EvalueProprietes(const TNoeudXml& n);
+  void EvalueElements(const TNoeudXml& groupe);
+  bool ConditionDe(const TNoeudXml& n) {
+    const std::string* c = n.Attribut("Condition");
+    return c == nullptr || eval_.Condition(*c, n.Ligne);
+  }
+
+  // The pieces of a list property (";" separated), as model text, with the
+  // warnings for those that hold an unresolved reference; nom is the
+  // property, for the messages.
+  std::vector<std::string> Pieces(std::string_view nom);
+  std::vector<TDossierProjet> Dossiers(std::string_view nom);
+  long LigneDe(std::string_view nom, const std::string& piece) const;
+  void VerifieConfigurations();
+  void Plateforme();
+  // The units and packages the file names, after those of the package
+  // source it stands for, when it stands for one.
+  void UnitesEtPaquets(const std::string* paquet);
+
+  std::string chemin_;
+  std::string dossier_;
+  TEvaluationMsBuild eval_;
+  TOptionsDelphi options_;
+  std::unique_ptr<TNoeudXml> racine_;
+  std::vector<const TNoeudXml*> groupesElements_;  // the ItemGroups that apply, in order
+  std::vector<TConfiguration> configurations_;
+  std::vector<std::pair<std::string, long>> references_;  // DCCReference pieces, with their lines
+  // Every value the file writes for a property (by upper-cased name), with
+  // its line, whether it applies or not.
+  std::unordered_map<std::string, std::vector<std::pair<long, std::string>>> ecrits_;
+  // The property that names the configuration: Config, or Configuration in
+  // the files of Delphi 2007, which have no Config.
+  std::string proprieteConfig_ = "Config";
+  TParametresProjet p_;
+};
+
+// Choose elements nest at most this deep, as in MSBuild.
+constexpr int kProfondeurChooseMax = 50;
+
+void LectureDproj::DeclareProprietes(const TNoeudXml& n, int profondeur) {
+  if (profondeur > 2 * kProfondeurChooseMax) {
+    throw XmlError(chemin_, n.Ligne,
+                   "Choose elements nest more than " + std::to_string(kProfondeurChooseMax) + " deep");
+  }
+  for (const auto& e : n.Enfants) {
+    if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
+      for (const auto& prop : e->Enfants) {
+        eval_.Declare(prop->Nom);
+        ecrits_[MajusculesAscii(prop->Nom)].emplace_back(prop->Ligne, prop->Texte);
+      }
+    } else if (EgauxSansCasse(e->Nom, "Choose") || EgauxSansCasse(e->Nom, "When") ||
+               EgauxSansCasse(e->Nom, "Otherwise")) {
+      DeclareProprietes(*e, profondeur + 1);
+    }
+  }
+}
+
+// Where a piece of a list was written: the first value of the property, in
+// document order, that holds it as written; else the last assignment (a
+// piece made by a reference, such as `.\$(Config)`).
+long LectureDproj::LigneDe(std::string_view nom, const std::string& piece) const {
+  const auto it = ecrits_.find(MajusculesAscii(nom));
+  if (it != ecrits_.end()) {
+    for (const auto& [ligne, brut] : it->second) {
+      std::string_view reste = brut;
+      while (!reste.empty()) {
+        const std::size_t pv = reste.find(';');
+        if (Utf8ToCp1252(Desechappe(SansBlancs(reste.substr(0, pv)))) == piece) return ligne;
+        reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
+      }
+    }
+  }
+  return eval_.LigneDe(nom);
+}
+
+// MSBuild's first pass: properties and Choose in document order; the item
+// groups are kept for the second, which sees the final values. Imports
+// (Delphi's targets under $(BDS), the user's tools) hold build rules, not
+// the project's options, and are not followed.
+void LectureDproj::EvalueProprietes(const TNoeudXml& n) {
+  for (const auto& e : n.Enfants) {
+    if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
+      if (!ConditionDe(*e)) continue;
+      for (const auto& prop : e->Enfants) {
+        if (!ConditionDe(*prop)) continue;
+        eval_.Affecte(prop->Nom, eval_.Developpe(prop->Texte, prop->Nom, prop->Ligne), prop->Ligne);
+      }
+    } else if (EgauxSansCasse(e->Nom, "ItemGroup")) {
+      groupesElements_.push_back(e.get());
+    } else if (EgauxSansCasse(e->Nom, "Choose")) {
+      const TNoeudXml* choisi = nullptr;
+      for (const TNoeudXml* quand : e->EnfantsNommes("When")) {
+        if (ConditionDe(*quand)) {
+          choisi = quand;
+          break;
+        }
+      }
+      if (choisi == nullptr) choisi = e->Enfant("Otherwise");
+      if (choisi != nullptr) EvalueProprietes(*choisi);
+    }
+  }
+}
+
+void LectureDproj::EvalueElements(const TNoeudXml& groupe) {
+  if (!ConditionDe(groupe)) return;
+  for (const auto& el : groupe.Enfants) {
+    if (!ConditionDe(*el)) continue;
+    const std::string* inclus = el->Attribut("Include");
+    if (inclus == nullptr) continue;
+    if (EgauxSansCasse(el->Nom, "DCCReference")) {
+      references_.emplace_back(eval_.Developpe(*inclus, "DCCReference", el->Ligne), el->Ligne);
+    } else if (EgauxSansCasse(el->Nom, "BuildConfiguration")) {
+      TConfiguration c;
+      c.Nom = std::string(SansBlancs(*inclus));
+      if (const TNoeudXml* k = el->Enfant("Key")) c.Cle = std::string(SansBlancs(k->Texte));
+      if (const TNoeudXml* par = el->Enfant("CfgParent")) c.Parent = std::string(SansBlancs(par->Texte));
+      c.Ligne = el->Ligne;
+      configurations_.push_back(std::move(c));
+    }
+  }
+}
+
+std::vector<std::string> LectureDproj::Pieces(std::string_view nom) {
+  std::vector<std::string> pieces;
+  const std::string* valeur = eval_.Valeur(nom);
+  if (valeur == nullptr) return pieces;
+  std::string_view reste = *valeur;
+  while (!reste.empty()) {
+    const std::size_t pv = reste.find(';');
+    const std::string_view piece = SansBlancs(reste.substr(0, pv));
+    reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
+    if (piece.empty()) continue;
+    if (const TEvaluationMsBuild::TReference* r = eval_.Inconnue(piece)) {
+      Avertit(r->Ligne, std::string(nom), eval_.TelQuEcrit(piece), r->Raison);
+      continue;
+    }
+    pieces.push_back(Utf8ToCp1252(Desechappe(piece)));
+  }
+  return pieces;
+}
+
+std::vector<TDossierProjet> LectureDproj::Dossiers(std::string_view nom) {
+  std::vector<TDossierProjet> dossiers;
+  std::unordered_set<std::string> vus;
+  for (const std::string& piece : Pieces(nom)) {
+    std::string pourquoi;
+    const std::optional<std::string> local = CheminLocal(piece, dossier_, pourquoi);
+    const std::string trouve = local ? TrouveRepertoire(*local) : std::string();
+    if (trouve.empty()) {
+      Avertit(LigneDe(nom, piece), std::string(nom), piece, local ? "no such folder" : pourquoi);
+      continue;
+    }
+    if (vus.insert(trouve).second) dossiers.push_back({trouve, OrigineDossier::Projet, chemin_});
+  }
+  return dossiers;
+}
+
+// The configurations and their parents, as the IDE lists them: the one in
+// force must be one of them, and the chain of its parents must end. The
+// evaluation has already applied the groups of the ancestors whose keys the
+// file's conditions set; an ancestor whose key no condition set is one the
+// IDE would show inherited and the build would not apply.
+void LectureDproj::VerifieConfigurations() {
+  const auto parCle = [&](const std::string& cle) -> const TConfiguration* {
+    for (const TConfiguration& c : configurations_) {
+      if (EgauxSansCasse(c.Cle, cle)) return &c;
+    }
+    return nullptr;
+  };
+  for (const TConfiguration& c : configurations_) {
+    std::vector<const TConfiguration*> chaine{&c};
+    const TConfiguration* courante = &c;
+    while (!courante->Parent.empty()) {
+      const TConfiguration* parent = parCle(courante->Parent);
+      if (parent == nullptr) {
+        Avertit(courante->Ligne, "CfgParent", courante->Parent, "no configuration of the project has that key");
+        break;
+      }
+      bool boucle = false;
+      for (const TConfiguration* vue : chaine) boucle = boucle || vue == parent;
+      chaine.push_back(parent);
+      if (boucle) {
+        std::string suite;
+        for (const TConfiguration* vue : chaine)
+          suite += (suite.empty() ? "" : " -> ") + vue->Nom + " (" + vue->Cle + ")";
+        throw XmlError(chemin_, c.Ligne, "the configurations' parents (CfgParent) loop: " + suite);
+      }
+      courante = parent;
+    }
+  }
+  if (configurations_.empty()) return;
+  const TConfiguration* enVigueur = nullptr;
+  for (const TConfiguration& c : configurations_) {
+    if (EgauxSansCasse(c.Nom, p_.Configuration)) enVigueur = &c;
+  }
+  if (enVigueur == nullptr) {
+    std::string noms;
+    for (const TConfiguration& c : configurations_) noms += (noms.empty() ? "" : ", ") + c.Nom;
+    const std::string quoi = "there is no configuration named \"" + p_.Configuration + "\"; the project has " + noms;
+    if (!options_.Configuration.empty()) throw XmlError(chemin_, configurations_.front().Ligne, quoi);
+    Avertit(eval_.LigneDe(proprieteConfig_), proprieteConfig_, p_.Configuration, quoi);
+    return;
+  }
+  for (const TConfiguration* c = enVigueur; c != nullptr; c = c->Parent.empty() ? nullptr : parCle(c->Parent)) {
+    const std::string* drapeau = eval_.Valeur(c->Cle);
+    if (c->Cle.empty() || (drapeau != nullptr && !drapeau->empty())) continue;
+    Avertit(c->Ligne, "BuildConfiguration", c->Nom,
+            "the options of " + c->Nom + " do not apply to " + p_.Configuration + ": no condition of the file sets $(" +
+                c->Cle + ")");
+  }
+}
+
+void LectureDproj::Plateforme() {
+  if (p_.Plateforme.empty()) {
+    Avertit(racine_->Ligne, "Platform", "", "the project names no platform; no target is chosen");
+    return;
+  }
+  if (EgauxSansCasse(p_.Plateforme, "Win32")) {
+    p_.Cible = "delphi-win32";
+  } else if (EgauxSansCasse(p_.Plateforme, "Win64")) {
+    p_.Cible = "delphi-win64";
+  } else {
+    Avertit(eval_.LigneDe("Platform"), "Platform", p_.Plateforme,
+            "no target reads sources as Delphi does for this platform; the directives are not evaluated");
+  }
+  // The platforms the project is set up for, as the IDE records them.
+  const TNoeudXml* liste = racine_->Chemin("ProjectExtensions/BorlandProject/Platforms");
+  if (liste == nullptr || liste->Enfants.empty()) return;
+  for (const TNoeudXml* pf : liste->EnfantsNommes("Platform")) {
+    const std::string* nom = pf->Attribut("value");
+    if (nom != nullptr && EgauxSansCasse(*nom, p_.Plateforme) && EgauxSansCasse(SansBlancs(pf->Texte), "True")) return;
+  }
+  Avertit(liste->Ligne, "Platforms", p_.Plateforme, "the project is not set up for this platform");
+}
 
 void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
   if (paquet != nullptr) LitPaquetDans(*paquet, p_);
@@ -537,28 +537,26 @@ void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
   }
 }
 
-TParametresProjet LectureDproj::Lit(const std::string* paquet) {
-  racine_ = LitXml(NomSysteme(chemin_));
-  if (!EgauxSansCasse(racine_->Nom, "Project")) {
-    throw XmlError(chemin_, racine_->Ligne,
-                   "not an MSBuild project: its document element is <" + racine_->Nom + ">, not <Project>");
-  }
-  p_.FichierProjet = chemin_;
-  // MSBuild's reserved properties that a project may name; the folder ends
-  // with a separator, as MSBuild gives it.
+// MSBuild's reserved properties that a project may name; the folder ends
+// with a separator where MSBuild gives it one.
+void LectureDproj::FixeReservees() {
   const std::string dossier = Cp1252ToUtf8(dossier_);
   const std::string fichier = Cp1252ToUtf8(chemin_.substr(chemin_.find_last_of('/') + 1));
   const std::size_t point = fichier.rfind('.');
-  eval_.Fixe("MSBuildProjectDirectory", dossier);
-  eval_.Fixe("MSBuildThisFileDirectory", dossier + "/");
-  eval_.Fixe("MSBuildProjectFile", fichier);
-  eval_.Fixe("MSBuildThisFile", fichier);
-  eval_.Fixe("MSBuildProjectFullPath", dossier + "/" + fichier);
-  eval_.Fixe("MSBuildThisFileFullPath", dossier + "/" + fichier);
-  eval_.Fixe("MSBuildProjectName", fichier.substr(0, point));
-  eval_.Fixe("MSBuildThisFileName", fichier.substr(0, point));
-  eval_.Fixe("MSBuildProjectExtension", point == std::string::npos ? "" : fichier.substr(point));
-  eval_.Fixe("MSBuildThisFileExtension", point == std::string::npos ? "" : fichier.substr(point));
+  const std::string nom = fichier.substr(0, point);
+  const std::string extension = point == std::string::npos ? "" : fichier.substr(point);
+  for (const char* quoi : {"Project", "ThisFile"}) {
+    const std::string prefixe = std::string("MSBuild") + quoi;
+    eval_.Fixe(prefixe + "Directory", prefixe == "MSBuildProject" ? dossier : dossier + "/");
+    eval_.Fixe(prefixe == "MSBuildProject" ? "MSBuildProjectFile" : "MSBuildThisFile", fichier);
+    eval_.Fixe(prefixe + "FullPath", dossier + "/" + fichier);
+    eval_.Fixe(prefixe + "Name", nom);
+    eval_.Fixe(prefixe + "Extension", extension);
+  }
+}
+
+void LectureDproj::Evalue() {
+  FixeReservees();
   DeclareProprietes(*racine_);
   if (!eval_.EstDeclaree("Config") && eval_.EstDeclaree("Configuration")) proprieteConfig_ = "Configuration";
   if (!options_.Configuration.empty()) eval_.FixeGlobale(proprieteConfig_, options_.Configuration);
@@ -568,12 +566,11 @@ TParametresProjet LectureDproj::Lit(const std::string* paquet) {
   for (const TEvaluationMsBuild::TReference& r : eval_.ReferencesDesConditions()) {
     Avertit(r.Ligne, r.Element, r.Texte, r.Raison);
   }
-
   if (const std::string* c = eval_.Valeur(proprieteConfig_)) p_.Configuration = std::string(SansBlancs(*c));
   if (const std::string* pf = eval_.Valeur("Platform")) p_.Plateforme = std::string(SansBlancs(*pf));
-  VerifieConfigurations();
-  Plateforme();
+}
 
+void LectureDproj::Listes() {
   p_.Unites = Dossiers("DCC_UnitSearchPath");
   p_.Inclusions = Dossiers("DCC_IncludePath");
   std::unordered_set<std::string> inclusions;
@@ -592,46 +589,68 @@ TParametresProjet LectureDproj::Lit(const std::string* paquet) {
   }
   for (const std::string& a : Pieces("DCC_UnitAlias")) {
     const std::size_t egal = a.find('=');
-    const std::string ancien(SansBlancs(std::string_view(a).substr(0, egal)));
-    const std::string nouveau = egal == std::string::npos ? "" : std::string(SansBlancs(std::string_view(a).substr(egal + 1)));
+    const std::string_view vue = a;
+    const std::string ancien(SansBlancs(vue.substr(0, egal)));
+    const std::string nouveau(egal == std::string::npos ? std::string_view() : SansBlancs(vue.substr(egal + 1)));
     if (ancien.empty() || nouveau.empty()) {
       Avertit(LigneDe("DCC_UnitAlias", a), "DCC_UnitAlias", a, "an alias is written Old=New");
       continue;
     }
     if (alias.insert(MajusculesAscii(ancien)).second) p_.AliasUnites.emplace_back(ancien, nouveau);
   }
+}
 
+// The file MainSource names, as found on disk; the load cannot start
+// without it.
+std::string LectureDproj::SourceNommee() {
   std::string principale;
-  if (paquet == nullptr) {
-    for (const std::string& s : Pieces("MainSource")) principale = s;
-    if (principale.empty()) throw XmlError(chemin_, racine_->Ligne, "the project names no main source (MainSource)");
-    std::string pourquoi;
-    const std::optional<std::string> local = CheminLocal(principale, dossier_, pourquoi);
-    const std::string trouve = local ? TrouveFichier(*local) : std::string();
-    if (trouve.empty()) {
-      throw XmlError(chemin_, eval_.LigneDe("MainSource"),
-                     "the main source " + principale + " is not there" + (local ? "" : ": " + pourquoi));
-    }
-    if (FinitPar(trouve, ".dpk")) {
-      paquet = &trouve;
-      UnitesEtPaquets(paquet);
-    } else {
-      p_.SourcePrincipale = trouve;
-      UnitesEtPaquets(nullptr);
-    }
+  for (const std::string& s : Pieces("MainSource")) principale = s;
+  if (principale.empty()) throw XmlError(chemin_, racine_->Ligne, "the project names no main source (MainSource)");
+  std::string pourquoi;
+  const std::optional<std::string> local = CheminLocal(principale, dossier_, pourquoi);
+  const std::string trouve = local ? TrouveFichier(*local) : std::string();
+  if (trouve.empty()) {
+    throw XmlError(chemin_, eval_.LigneDe("MainSource"),
+                   "the main source " + principale + " is not there" + (local ? "" : ": " + pourquoi));
+  }
+  return trouve;
+}
+
+TParametresProjet LectureDproj::Lit(const std::string* paquet) {
+  racine_ = LitXml(NomSysteme(chemin_));
+  if (!EgauxSansCasse(racine_->Nom, "Project")) {
+    throw XmlError(chemin_, racine_->Ligne,
+                   "not an MSBuild project: its document element is <" + racine_->Nom + ">, not <Project>");
+  }
+  p_.FichierProjet = chemin_;
+  Evalue();
+  VerifieConfigurations();
+  Plateforme();
+  Listes();
+  if (paquet != nullptr) {
+    UnitesEtPaquets(paquet);
     return std::move(p_);
   }
-  UnitesEtPaquets(paquet);
+  const std::string principale = SourceNommee();
+  if (FinitPar(principale, ".dpk")) {
+    UnitesEtPaquets(&principale);
+  } else {
+    p_.SourcePrincipale = principale;
+    UnitesEtPaquets(nullptr);
+  }
   return std::move(p_);
 }
 
 }  // namespace
 
 TParametresProjet LitProjetDelphi(const std::string& chemin, const TOptionsDelphi& options) {
+  // Every folder is listed once however many pieces name it.
+  const FileSystemSnapshot instantane;
   return LectureDproj(ExpandeChemin(chemin), options).Lit(nullptr);
 }
 
 TParametresProjet LitPaquetDelphi(const std::string& chemin, const TOptionsDelphi& options) {
+  const FileSystemSnapshot instantane;
   const std::string dpk = ExpandeChemin(chemin);
   if (!FichierExiste(dpk)) throw IoError("Cannot open " + dpk + ": no such file");
   const std::string dproj = TrouveFichier(DossierDe(dpk) + "/" + NomSansExtension(dpk) + ".dproj");

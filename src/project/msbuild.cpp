@@ -334,9 +334,7 @@ void TEvaluationMsBuild::Fixe(std::string_view nom, std::string valeur) {
 
 void TEvaluationMsBuild::Declare(std::string_view nom) { declarees_.insert(MajusculesAscii(nom)); }
 
-bool TEvaluationMsBuild::EstDeclaree(std::string_view nom) const {
-  return declarees_.count(MajusculesAscii(nom)) != 0;
-}
+bool TEvaluationMsBuild::EstDeclaree(std::string_view nom) const { return declarees_.count(MajusculesAscii(nom)) != 0; }
 
 void TEvaluationMsBuild::Affecte(std::string_view nom, std::string valeur, long ligne) {
   const std::string cle = MajusculesAscii(nom);
@@ -406,9 +404,9 @@ void TEvaluationMsBuild::Borne(std::size_t taille, std::string_view element, lon
                        " bytes through its references");
   }
   if (developpe_ > kTailleMaxDeveloppee) {
-    throw XmlError(fichier_, ligne,
-                   "the project's values grow past " + std::to_string(kTailleMaxDeveloppee) +
-                       " bytes through their references");
+    throw XmlError(
+        fichier_, ligne,
+        "the project's values grow past " + std::to_string(kTailleMaxDeveloppee) + " bytes through their references");
   }
 }
 

@@ -63,7 +63,12 @@ TEST(DelphiProject, GivesTheFoldersSymbolsAndScopesOfEachConfigurationAndPlatfor
       {{"Debug", "Win64"}, "Debug", "Win64", "delphi-win64", {"DEBUG"}, {"Debug", "lib/Win64", "lib", "common"}},
       {{"Release", ""}, "Release", "Win32", "delphi-win32", {"RELEASE"}, {"lib/Win32", "lib", "common"}},
       // A child configuration has its parent's values under its own.
-      {{"Profiling", "Win64"}, "Profiling", "Win64", "delphi-win64", {"PROFILE", "RELEASE"}, {"lib/Win64", "lib", "common"}},
+      {{"Profiling", "Win64"},
+       "Profiling",
+       "Win64",
+       "delphi-win64",
+       {"PROFILE", "RELEASE"},
+       {"lib/Win64", "lib", "common"}},
       {{"Base", "Win32"}, "Base", "Win32", "delphi-win32", {}, {"lib/Win32", "lib", "common"}},
       // Names as MSBuild compares them, without regard to case.
       {{"release", "win64"}, "release", "win64", "delphi-win64", {"RELEASE"}, {"lib/Win64", "lib", "common"}},
@@ -170,7 +175,8 @@ TEST_F(DelphiProjectFile, ReadsChooseBranchesReservedPropertiesEscapesAndItemCon
   const std::string fichier = Ecrit(
       "<PropertyGroup><MainSource>$(MSBuildProjectName).dpr</MainSource><Config>Debug</Config></PropertyGroup>\n"
       "<Choose>\n"
-      "  <When Condition=\"'$(Config)'=='Release'\"><PropertyGroup><DCC_Define>WRONG</DCC_Define></PropertyGroup></When>\n"
+      "  <When "
+      "Condition=\"'$(Config)'=='Release'\"><PropertyGroup><DCC_Define>WRONG</DCC_Define></PropertyGroup></When>\n"
       "  <When Condition=\"'$(Config)'=='Debug'\"><PropertyGroup><DCC_Define>RIGHT</DCC_Define></PropertyGroup>\n"
       "    <ItemGroup><DCCReference Include=\"u\\Two.pas\"/></ItemGroup></When>\n"
       "  <Otherwise><PropertyGroup><DCC_Define>OTHER</DCC_Define></PropertyGroup></Otherwise>\n"
@@ -278,9 +284,13 @@ TEST_F(DelphiProjectFile, RefusesBadProjectsNamingFileAndLine) {
        {"Nightly", ""},
        4,
        "no configuration named \"Nightly\"; the project has Debug"},
-      {"<Project>\n<PropertyGroup>\n\n<MainSource>Absent.dpr</MainSource>\n</PropertyGroup>\n</Project>", {}, 4,
+      {"<Project>\n<PropertyGroup>\n\n<MainSource>Absent.dpr</MainSource>\n</PropertyGroup>\n</Project>",
+       {},
+       4,
        "the main source Absent.dpr is not there"},
-      {"<Project>\n<PropertyGroup><MainSource>C:\\Work\\P.dpr</MainSource></PropertyGroup>\n</Project>", {}, 2,
+      {"<Project>\n<PropertyGroup><MainSource>C:\\Work\\P.dpr</MainSource></PropertyGroup>\n</Project>",
+       {},
+       2,
        "drive path"},
       {"<Project>\n<PropertyGroup><Config>Debug</Config></PropertyGroup>\n</Project>", {}, 1, "no main source"},
       {"<Project>\n<PropertyGroup><MainSource>P.dpr</MainSource></PropertyGroup>\n"
@@ -308,7 +318,8 @@ TEST_F(DelphiProjectFile, RefusesBadProjectsNamingFileAndLine) {
 // and Choose elements nested past what anyone writes. Each is refused with
 // its line before it fills the memory or the stack.
 TEST_F(DelphiProjectFile, RefusesProjectsThatWouldGrowWithoutBound) {
-  std::string doubles = "<PropertyGroup><MainSource>P.dpr</MainSource><X>xxxxxxxxxxxxxxxx</X></PropertyGroup>\n<PropertyGroup>\n";
+  std::string doubles =
+      "<PropertyGroup><MainSource>P.dpr</MainSource><X>xxxxxxxxxxxxxxxx</X></PropertyGroup>\n<PropertyGroup>\n";
   for (int i = 0; i < 40; ++i) doubles += "<X>$(X)$(X)</X>\n";
   doubles += "</PropertyGroup>";
   std::string imbrique = "<PropertyGroup Condition=\"" + std::string(5000, '(') + "true" + std::string(5000, ')') +

@@ -29,7 +29,8 @@ TEvaluationMsBuild EvaluationDebugWin32(const std::string& dossier = "/nowhere")
   TEvaluationMsBuild e("p.dproj", dossier);
   e.FixeGlobale("Config", "Debug");
   e.FixeGlobale("Platform", "Win32");
-  for (const char* nom : {"Base", "Base_Win32", "Base_Win64", "Cfg_1", "Cfg_1_Win32", "Cfg_1_Win64", "Cfg_2", "Empty"}) e.Declare(nom);
+  for (const char* nom : {"Base", "Base_Win32", "Base_Win64", "Cfg_1", "Cfg_1_Win32", "Cfg_1_Win64", "Cfg_2", "Empty"})
+    e.Declare(nom);
   e.Affecte("Base", "true", 3);
   e.Affecte("Cfg_1", "true", 4);
   e.Affecte("Empty", "", 5);
@@ -93,16 +94,16 @@ TEST(MsBuildCondition, EvaluatesWhatProjectFilesWrite) {
 
 TEST(MsBuildCondition, RefusesWhatMsBuildRefusesNamingFileAndLine) {
   for (const char* condition : {
-           "'$(Config)'=='Debug",            // quote not closed
-           "('a'=='a'",                      // parenthesis not closed
-           "'a'==",                          // operand missing
-           "'a' < 'b'",                      // not numbers
-           "Foo('x')",                       // no such function
-           "Exists('a', 'b')",               // one argument
-           "'abc'",                          // not a boolean
-           "'a'=='a' xor 'b'=='b'",          // no such operator
-           "'$(Config)'=='Debug' or",        // operand missing
-           "'a' == 'a' )",                   // stray parenthesis
+           "'$(Config)'=='Debug",      // quote not closed
+           "('a'=='a'",                // parenthesis not closed
+           "'a'==",                    // operand missing
+           "'a' < 'b'",                // not numbers
+           "Foo('x')",                 // no such function
+           "Exists('a', 'b')",         // one argument
+           "'abc'",                    // not a boolean
+           "'a'=='a' xor 'b'=='b'",    // no such operator
+           "'$(Config)'=='Debug' or",  // operand missing
+           "'a' == 'a' )",             // stray parenthesis
        }) {
     TEvaluationMsBuild e = EvaluationDebugWin32();
     try {
@@ -146,7 +147,8 @@ TEST(MsBuildProperties, ExpandEarlierValuesAndMarkWhatCannotBeResolved) {
   EXPECT_EQ(*e.Valeur("Platform"), "Win64");
   EXPECT_EQ(e.Developpe(".\\$(Platform)\\lib", "X", 6), ".\\Win64\\lib");
 
-  const std::string v = e.Developpe("a;$(BDS)\\source;$([System.IO.Path]::GetTempPath());$(Name.Trim());b", "DCC_UnitSearchPath", 7);
+  const std::string v =
+      e.Developpe("a;$(BDS)\\source;$([System.IO.Path]::GetTempPath());$(Name.Trim());b", "DCC_UnitSearchPath", 7);
   EXPECT_FALSE(TEvaluationMsBuild::ContientMarque("a"));
   EXPECT_TRUE(TEvaluationMsBuild::ContientMarque(v));
   EXPECT_EQ(e.TelQuEcrit(v), "a;$(BDS)\\source;$([System.IO.Path]::GetTempPath());$(Name.Trim());b");
