@@ -259,10 +259,14 @@ class LectureDproj {
   };
 
   void Avertit(long ligne, std::string element, std::string valeur, std::string raison) {
+    AvertitDans(chemin_, ligne, std::move(element), std::move(valeur), std::move(raison));
+  }
+  void AvertitDans(const std::string& fichier, long ligne, std::string element, std::string valeur,
+                   std::string raison) {
     for (const TAvertissementProjet& a : p_.Avertissements) {
-      if (a.Ligne == ligne && a.Element == element && a.Valeur == valeur) return;
+      if (a.Fichier == fichier && a.Ligne == ligne && a.Element == element && a.Valeur == valeur) return;
     }
-    p_.Avertissements.push_back({chemin_, ligne, std::move(element), std::move(valeur), std::move(raison)});
+    p_.Avertissements.push_back({fichier, ligne, std::move(element), std::move(valeur), std::move(raison)});
   }
 
   // The steps of Lit, in their order.
@@ -272,6 +276,7 @@ class LectureDproj {
   std::string SourceNommee();
   void DeclareProprietes(const TNoeudXml& n, int profondeur = 0);
   void EvalueProprietes(const TNoeudXml& n);
+  void Importe(const TNoeudXml& import);
   void EvalueElements(const TNoeudXml& groupe);
   bool ConditionDe(const TNoeudXml& n) {
     const std::string* c = n.Attribut("Condition");
@@ -283,7 +288,7 @@ class LectureDproj {
   // property, for the messages.
   std::vector<std::string> Pieces(std::string_view nom);
   std::vector<TDossierProjet> Dossiers(std::string_view nom);
-  long LigneDe(std::string_view nom, const std::string& piece) const;
+  std::pair<std::string, long> OuEcrit(std::string_view nom, const std::string& piece) const;
   void VerifieConfigurations();
   void Plateforme();
   // The units and packages the file names, after those of the package
@@ -300,7 +305,16 @@ class LectureDproj {
   std::vector<std::pair<std::string, long>> references_;  // DCCReference pieces, with their lines
   // Every value the file writes for a property (by upper-cased name), with
   // its line, whether it applies or not.
-  std::unordered_map<std::string, std::vector<std::pair<long, std::string>>> ecrits_;
+  struct TEcrit {
+    std::string Fichier;
+    long Ligne;
+    std::string Brut;
+  };
+  std::unordered_map<std::string, std::vector<TEcrit>> ecrits_;
+  // The files imported (option sets), kept while their items are read, and
+  // the chain of imports being evaluated, the project first.
+  std::vector<std::unique_ptr<TNoeudXml>> importes_;
+  std::vector<std::string> pile_;
   // The property that names the configuration: Config, or Configuration in
   // the files of Delphi 2007, which have no Config.
   std::string proprieteConfig_ = "Config";
@@ -319,7 +333,7 @@ void LectureDproj::DeclareProprietes(const TNoeudXml& n, int profondeur) {
     if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
       for (const auto& prop : e->Enfants) {
         eval_.Declare(prop->Nom);
-        ecrits_[MajusculesAscii(prop->Nom)].emplace_back(prop->Ligne, prop->Texte);
+        ecrits_[MajusculesAscii(prop->Nom)].push_back({eval_.Fichier(), prop->Ligne, prop->Texte});
       }
     } else if (EgauxSansCasse(e->Nom, "Choose") || EgauxSansCasse(e->Nom, "When") ||
                EgauxSansCasse(e->Nom, "Otherwise")) {
@@ -331,25 +345,23 @@ void LectureDproj::DeclareProprietes(const TNoeudXml& n, int profondeur) {
 // Where a piece of a list was written: the first value of the property, in
 // document order, that holds it as written; else the last assignment (a
 // piece made by a reference, such as `.\$(Config)`).
-long LectureDproj::LigneDe(std::string_view nom, const std::string& piece) const {
+std::pair<std::string, long> LectureDproj::OuEcrit(std::string_view nom, const std::string& piece) const {
   const auto it = ecrits_.find(MajusculesAscii(nom));
   if (it != ecrits_.end()) {
-    for (const auto& [ligne, brut] : it->second) {
-      std::string_view reste = brut;
+    for (const TEcrit& e : it->second) {
+      std::string_view reste = e.Brut;
       while (!reste.empty()) {
         const std::size_t pv = reste.find(';');
-        if (Utf8ToCp1252(Desechappe(SansBlancs(reste.substr(0, pv)))) == piece) return ligne;
+        if (Utf8ToCp1252(Desechappe(SansBlancs(reste.substr(0, pv)))) == piece) return {e.Fichier, e.Ligne};
         reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
       }
     }
   }
-  return eval_.LigneDe(nom);
+  return {eval_.FichierDe(nom), eval_.LigneDe(nom)};
 }
 
-// MSBuild's first pass: properties and Choose in document order; the item
-// groups are kept for the second, which sees the final values. Imports
-// (Delphi's targets under $(BDS), the user's tools) hold build rules, not
-// the project's options, and are not followed.
+// MSBuild's first pass: properties, Choose and imports in document order;
+// the item groups are kept for the second, which sees the final values.
 void LectureDproj::EvalueProprietes(const TNoeudXml& n) {
   for (const auto& e : n.Enfants) {
     if (EgauxSansCasse(e->Nom, "PropertyGroup")) {
@@ -370,8 +382,57 @@ void LectureDproj::EvalueProprietes(const TNoeudXml& n) {
       }
       if (choisi == nullptr) choisi = e->Enfant("Otherwise");
       if (choisi != nullptr) EvalueProprietes(*choisi);
+    } else if (EgauxSansCasse(e->Nom, "Import")) {
+      Importe(*e);
     }
   }
+}
+
+// Imports as deep as this, and no deeper, are followed.
+constexpr std::size_t kImportsMax = 16;
+
+// An option set the project refers to (a .optset beside it) is imported:
+// its groups are evaluated where the Import stands, as if written there.
+// An import through the IDE's folders (`$(BDS)\Bin\CodeGear.Delphi.Targets`,
+// the user's tools under `$(APPDATA)`) brings the build's rules, not the
+// project's options: it is left alone, its condition unread, with no word.
+void LectureDproj::Importe(const TNoeudXml& import) {
+  const std::string* projet = import.Attribut("Project");
+  if (projet == nullptr) return;
+  const std::string valeur = eval_.Developpe(*projet, "Import", import.Ligne);
+  if (TEvaluationMsBuild::ContientMarque(valeur) || !ConditionDe(import)) return;
+  const std::string fichier = eval_.Fichier();
+  const std::string nom = Utf8ToCp1252(Desechappe(SansBlancs(valeur)));
+  if (nom.find_first_of("*?") != std::string::npos) {
+    AvertitDans(fichier, import.Ligne, "Import", nom, "imports by wildcard are not followed");
+    return;
+  }
+  std::string pourquoi;
+  const std::optional<std::string> local = CheminLocal(nom, DossierDe(fichier), pourquoi);
+  const std::string trouve = local ? TrouveFichier(*local) : std::string();
+  if (trouve.empty()) {
+    throw XmlError(fichier, import.Ligne,
+                   "the imported project " + nom + " is not there" + (local ? "" : ": " + pourquoi));
+  }
+  for (const std::string& f : pile_) {
+    if (f == trouve)
+      throw XmlError(fichier, import.Ligne, "the import of " + trouve + " goes round: it imports itself");
+  }
+  if (pile_.size() > kImportsMax) {
+    throw XmlError(fichier, import.Ligne, "imports nest more than " + std::to_string(kImportsMax) + " deep");
+  }
+  importes_.push_back(LitXml(NomSysteme(trouve)));
+  const TNoeudXml& racine = *importes_.back();
+  if (!EgauxSansCasse(racine.Nom, "Project")) {
+    throw XmlError(trouve, racine.Ligne,
+                   "not an MSBuild project: its document element is <" + racine.Nom + ">, not <Project>");
+  }
+  pile_.push_back(trouve);
+  eval_.FixeFichier(trouve);
+  DeclareProprietes(racine);
+  EvalueProprietes(racine);
+  eval_.FixeFichier(fichier);
+  pile_.pop_back();
 }
 
 void LectureDproj::EvalueElements(const TNoeudXml& groupe) {
@@ -404,7 +465,7 @@ std::vector<std::string> LectureDproj::Pieces(std::string_view nom) {
     reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
     if (piece.empty()) continue;
     if (const TEvaluationMsBuild::TReference* r = eval_.Inconnue(piece)) {
-      Avertit(r->Ligne, std::string(nom), eval_.TelQuEcrit(piece), r->Raison);
+      AvertitDans(r->Fichier, r->Ligne, std::string(nom), eval_.TelQuEcrit(piece), r->Raison);
       continue;
     }
     pieces.push_back(Utf8ToCp1252(Desechappe(piece)));
@@ -420,7 +481,8 @@ std::vector<TDossierProjet> LectureDproj::Dossiers(std::string_view nom) {
     const std::optional<std::string> local = CheminLocal(piece, dossier_, pourquoi);
     const std::string trouve = local ? TrouveRepertoire(*local) : std::string();
     if (trouve.empty()) {
-      Avertit(LigneDe(nom, piece), std::string(nom), piece, local ? "no such folder" : pourquoi);
+      const auto [fichier, ligne] = OuEcrit(nom, piece);
+      AvertitDans(fichier, ligne, std::string(nom), piece, local ? "no such folder" : pourquoi);
       continue;
     }
     if (vus.insert(trouve).second) dossiers.push_back({trouve, OrigineDossier::Projet, chemin_});
@@ -471,7 +533,8 @@ void LectureDproj::VerifieConfigurations() {
     for (const TConfiguration& c : configurations_) noms += (noms.empty() ? "" : ", ") + c.Nom;
     const std::string quoi = "there is no configuration named \"" + p_.Configuration + "\"; the project has " + noms;
     if (!options_.Configuration.empty()) throw XmlError(chemin_, configurations_.front().Ligne, quoi);
-    Avertit(eval_.LigneDe(proprieteConfig_), proprieteConfig_, p_.Configuration, quoi);
+    AvertitDans(eval_.FichierDe(proprieteConfig_), eval_.LigneDe(proprieteConfig_), proprieteConfig_, p_.Configuration,
+                quoi);
     return;
   }
   for (const TConfiguration* c = enVigueur; c != nullptr; c = c->Parent.empty() ? nullptr : parCle(c->Parent)) {
@@ -493,8 +556,8 @@ void LectureDproj::Plateforme() {
   } else if (EgauxSansCasse(p_.Plateforme, "Win64")) {
     p_.Cible = "delphi-win64";
   } else {
-    Avertit(eval_.LigneDe("Platform"), "Platform", p_.Plateforme,
-            "no target reads sources as Delphi does for this platform; the directives are not evaluated");
+    AvertitDans(eval_.FichierDe("Platform"), eval_.LigneDe("Platform"), "Platform", p_.Plateforme,
+                "no target reads sources as Delphi does for this platform; the directives are not evaluated");
   }
   // The platforms the project is set up for, as the IDE records them.
   const TNoeudXml* liste = racine_->Chemin("ProjectExtensions/BorlandProject/Platforms");
@@ -517,7 +580,7 @@ void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
       reste = pv == std::string_view::npos ? std::string_view() : reste.substr(pv + 1);
       if (brut.empty()) continue;
       if (const TEvaluationMsBuild::TReference* r = eval_.Inconnue(brut)) {
-        Avertit(ligne, "DCCReference", eval_.TelQuEcrit(brut), r->Raison);
+        AvertitDans(r->Fichier, r->Ligne, "DCCReference", eval_.TelQuEcrit(brut), r->Raison);
         continue;
       }
       const std::string piece = Utf8ToCp1252(Desechappe(brut));
@@ -564,7 +627,7 @@ void LectureDproj::Evalue() {
   EvalueProprietes(*racine_);
   for (const TNoeudXml* g : groupesElements_) EvalueElements(*g);
   for (const TEvaluationMsBuild::TReference& r : eval_.ReferencesDesConditions()) {
-    Avertit(r.Ligne, r.Element, r.Texte, r.Raison);
+    AvertitDans(r.Fichier, r.Ligne, r.Element, r.Texte, r.Raison);
   }
   if (const std::string* c = eval_.Valeur(proprieteConfig_)) p_.Configuration = std::string(SansBlancs(*c));
   if (const std::string* pf = eval_.Valeur("Platform")) p_.Plateforme = std::string(SansBlancs(*pf));
@@ -593,7 +656,8 @@ void LectureDproj::Listes() {
     const std::string ancien(SansBlancs(vue.substr(0, egal)));
     const std::string nouveau(egal == std::string::npos ? std::string_view() : SansBlancs(vue.substr(egal + 1)));
     if (ancien.empty() || nouveau.empty()) {
-      Avertit(LigneDe("DCC_UnitAlias", a), "DCC_UnitAlias", a, "an alias is written Old=New");
+      const auto [fichier, ligne] = OuEcrit("DCC_UnitAlias", a);
+      AvertitDans(fichier, ligne, "DCC_UnitAlias", a, "an alias is written Old=New");
       continue;
     }
     if (alias.insert(MajusculesAscii(ancien)).second) p_.AliasUnites.emplace_back(ancien, nouveau);
@@ -610,7 +674,7 @@ std::string LectureDproj::SourceNommee() {
   const std::optional<std::string> local = CheminLocal(principale, dossier_, pourquoi);
   const std::string trouve = local ? TrouveFichier(*local) : std::string();
   if (trouve.empty()) {
-    throw XmlError(chemin_, eval_.LigneDe("MainSource"),
+    throw XmlError(eval_.FichierDe("MainSource"), eval_.LigneDe("MainSource"),
                    "the main source " + principale + " is not there" + (local ? "" : ": " + pourquoi));
   }
   return trouve;
@@ -623,6 +687,7 @@ TParametresProjet LectureDproj::Lit(const std::string* paquet) {
                    "not an MSBuild project: its document element is <" + racine_->Nom + ">, not <Project>");
   }
   p_.FichierProjet = chemin_;
+  pile_.push_back(chemin_);
   Evalue();
   VerifieConfigurations();
   Plateforme();

@@ -8,8 +8,10 @@
 // document order, each applying when its Condition holds, so that the
 // configuration's own groups ("Cfg_1", "Cfg_1_Win64") follow those it
 // inherits ("Base", "Base_Win64") and a value that names itself
-// (`DEBUG;$(DCC_Define)`) adds to what the groups before it gave. What is
-// read:
+// (`DEBUG;$(DCC_Define)`) adds to what the groups before it gave. An option
+// set the project refers to (an Import of a .optset) is evaluated where it
+// is imported; the imports of the IDE's own files (`$(BDS)\Bin\...`) bring
+// build rules, not options, and are not followed. What is read:
 //   - MainSource: the .dpr (SourcePrincipale), or the .dpk of a package
 //     (whose clauses are then read as LitPaquetDelphi reads them);
 //   - DCC_UnitSearchPath: the unit folders, in order; they are also the
@@ -26,10 +28,12 @@
 // with one warning naming the file, the line, the element and the value.
 //
 // Failures: IoError when a file cannot be read; XmlError (file and line)
-// when the .dproj is not well-formed, is not an MSBuild project, holds a
-// condition MSBuild would refuse, names a main source that is not there,
-// has configurations whose parents loop, or when the configuration asked
-// for is not one of the project's. Nothing is returned then.
+// when the .dproj or an option set it imports is not well-formed, is not an
+// MSBuild project, holds a condition MSBuild would refuse, names a main
+// source or an import that is not there, imports itself, has
+// configurations whose parents loop, grows values past what any project
+// holds, or when the configuration asked for is not one of the project's.
+// Nothing is returned then.
 
 #include <string>
 

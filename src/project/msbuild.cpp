@@ -320,16 +320,16 @@ std::string Desechappe(std::string_view s) {
 }
 
 TEvaluationMsBuild::TEvaluationMsBuild(std::string fichier, std::string dossier)
-    : fichier_(std::move(fichier)), dossier_(std::move(dossier)) {}
+    : fichier_(fichier), projet_(std::move(fichier)), dossier_(std::move(dossier)) {}
 
 void TEvaluationMsBuild::FixeGlobale(std::string_view nom, std::string valeur) {
   const std::string cle = MajusculesAscii(nom);
-  proprietes_[cle] = TPropriete{std::move(valeur), 0};
+  proprietes_[cle] = TPropriete{std::move(valeur), 0, projet_};
   globales_.insert(cle);
 }
 
 void TEvaluationMsBuild::Fixe(std::string_view nom, std::string valeur) {
-  proprietes_[MajusculesAscii(nom)] = TPropriete{std::move(valeur), 0};
+  proprietes_[MajusculesAscii(nom)] = TPropriete{std::move(valeur), 0, projet_};
 }
 
 void TEvaluationMsBuild::Declare(std::string_view nom) { declarees_.insert(MajusculesAscii(nom)); }
@@ -339,7 +339,7 @@ bool TEvaluationMsBuild::EstDeclaree(std::string_view nom) const { return declar
 void TEvaluationMsBuild::Affecte(std::string_view nom, std::string valeur, long ligne) {
   const std::string cle = MajusculesAscii(nom);
   if (globales_.count(cle) != 0) return;
-  proprietes_[cle] = TPropriete{std::move(valeur), ligne};
+  proprietes_[cle] = TPropriete{std::move(valeur), ligne, fichier_};
 }
 
 const std::string* TEvaluationMsBuild::Valeur(std::string_view nom) const {
@@ -352,7 +352,13 @@ long TEvaluationMsBuild::LigneDe(std::string_view nom) const {
   return it == proprietes_.end() ? 0 : it->second.Ligne;
 }
 
+const std::string& TEvaluationMsBuild::FichierDe(std::string_view nom) const {
+  const auto it = proprietes_.find(MajusculesAscii(nom));
+  return it == proprietes_.end() ? projet_ : it->second.Fichier;
+}
+
 std::string TEvaluationMsBuild::Marque(TReference r) {
+  r.Fichier = fichier_;
   if (en_condition_) {
     bool deja = false;
     for (const TReference& vue : dans_conditions_) deja = deja || (vue.Ligne == r.Ligne && vue.Texte == r.Texte);
@@ -366,12 +372,15 @@ std::string TEvaluationMsBuild::Reference(std::string_view reference, std::strin
   const std::string_view dedans = SansBlancs(reference.substr(2, reference.size() - 3));
   if (reference[0] != '$') return std::string(reference);  // items and metadata: not properties
   if (!EstNomPropriete(dedans)) {
-    return Marque({std::string(reference), std::string(element), ligne, "property functions are not evaluated"});
+    return Marque({std::string(reference), std::string(element), ligne, "property functions are not evaluated", {}});
   }
   if (const std::string* v = Valeur(dedans)) return *v;
   if (declarees_.count(MajusculesAscii(dedans)) != 0) return {};
-  return Marque({std::string(reference), std::string(element), ligne,
-                 "the macro " + std::string(reference) + " is not known here (the IDE or the environment sets it)"});
+  return Marque({std::string(reference),
+                 std::string(element),
+                 ligne,
+                 "the macro " + std::string(reference) + " is not known here (the IDE or the environment sets it)",
+                 {}});
 }
 
 std::string TEvaluationMsBuild::Developpe(std::string_view texte, std::string_view element, long ligne) {

@@ -43,11 +43,17 @@ class TEvaluationMsBuild {
     std::string Element;  // the property (or "Condition") it was written in
     long Ligne = 0;
     std::string Raison;
+    std::string Fichier;  // the file it was written in
   };
 
   // fichier names the project in messages; dossier is its folder, against
   // which Exists() takes a relative path.
   TEvaluationMsBuild(std::string fichier, std::string dossier);
+
+  // The file whose elements are evaluated next (the project, or a file it
+  // imports): messages and marks name it. Relative paths of conditions stay
+  // the project's, as in MSBuild.
+  void FixeFichier(std::string fichier) { fichier_ = std::move(fichier); }
 
   // A property the file cannot change (MSBuild's global properties).
   void FixeGlobale(std::string_view nom, std::string valeur);
@@ -62,8 +68,9 @@ class TEvaluationMsBuild {
   void Affecte(std::string_view nom, std::string valeur, long ligne);
   // The value of a property, nullptr when it has none.
   const std::string* Valeur(std::string_view nom) const;
-  // Where the file last set a property; 0 when it never did.
+  // Where the file last set a property: line 0 when it never did.
   long LigneDe(std::string_view nom) const;
+  const std::string& FichierDe(std::string_view nom) const;
 
   // The text with its references expanded; element and ligne say where it
   // was written, for the marks of what cannot be resolved. Throws XmlError
@@ -88,13 +95,14 @@ class TEvaluationMsBuild {
   // What the conditions could not resolve, in the order met.
   const std::vector<TReference>& ReferencesDesConditions() const { return dans_conditions_; }
 
-  const std::string& Fichier() const { return fichier_; }
+  const std::string& Fichier() const { return fichier_; }  // the file evaluated now
   const std::string& Dossier() const { return dossier_; }
 
  private:
   struct TPropriete {
     std::string Valeur;
     long Ligne = 0;
+    std::string Fichier;
   };
   std::string Marque(TReference r);
   void Borne(std::size_t taille, std::string_view element, long ligne) const;
@@ -102,6 +110,7 @@ class TEvaluationMsBuild {
   std::string Reference(std::string_view reference, std::string_view element, long ligne);
 
   std::string fichier_;
+  std::string projet_;  // the project file itself
   std::string dossier_;
   std::unordered_map<std::string, TPropriete> proprietes_;  // by upper-cased name
   std::unordered_set<std::string> globales_;

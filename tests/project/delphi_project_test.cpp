@@ -205,6 +205,50 @@ TEST_F(DelphiProjectFile, ReadsChooseBranchesReservedPropertiesEscapesAndItemCon
   EXPECT_NE(Avertissement(p, ""), nullptr) << "no platform, no target: said";
 }
 
+// An option set the project refers to is evaluated where it is imported;
+// the IDE's own imports through $(BDS) are left alone without a word.
+TEST_F(DelphiProjectFile, EvaluatesTheOptionSetsItImports) {
+  dir_.MakeDir("shared/lib");
+  const std::string optset = dir_.Write(
+      "shared/common.OPTSET",
+      "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n"
+      "  <PropertyGroup Condition=\"'$(Cfg_1)'!=''\"><DCC_Define>SHARED;$(DCC_Define)</DCC_Define></PropertyGroup>\n"
+      "  <PropertyGroup><DCC_UnitSearchPath>shared\\lib;$(BDS)\\x;$(DCC_UnitSearchPath)</DCC_UnitSearchPath>\n"
+      "  </PropertyGroup>\n"
+      "</Project>\n");
+  const std::string fichier = Ecrit(
+      "<PropertyGroup><MainSource>P.dpr</MainSource><Platform>Win32</Platform><Cfg_1>true</Cfg_1></PropertyGroup>\n"
+      "<PropertyGroup><DCC_Define>OWN</DCC_Define></PropertyGroup>\n"
+      "<Import Project=\"shared\\Common.optset\" Condition=\"'$(Cfg_1)'!='' and Exists('SHARED\\common.optset')\"/>\n"
+      "<PropertyGroup><DCC_Define>LAST;$(DCC_Define)</DCC_Define></PropertyGroup>\n"
+      "<Import Project=\"$(BDS)\\Bin\\CodeGear.Delphi.Targets\" "
+      "Condition=\"Exists('$(BDS)\\Bin\\CodeGear.Delphi.Targets')\"/>\n"
+      "<Import Project=\"absent.optset\" Condition=\"Exists('absent.optset')\"/>");
+  const TParametresProjet p = LitProjetDelphi(fichier);
+  const std::vector<std::string> symboles = {"LAST", "SHARED", "OWN"};
+  EXPECT_EQ(p.Symboles, symboles);
+  EXPECT_EQ(Chemins(p.Unites, dir_.path()), std::vector<std::string>{"shared/lib"});
+  ASSERT_EQ(p.Avertissements.size(), 1u) << p.Avertissements.back().Valeur;
+  EXPECT_EQ(p.Avertissements[0].Fichier, optset);
+  EXPECT_EQ(p.Avertissements[0].Ligne, 3);
+  EXPECT_EQ(p.Avertissements[0].Valeur, "$(BDS)\\x");
+
+  // An import that goes round, and one that is not there, are refused where
+  // they stand.
+  const std::string rond = dir_.Write("Round.optset", "<Project>\n<Import Project=\"round.OPTSET\"/>\n</Project>\n");
+  for (const auto& [import, ou, ligne] :
+       {std::tuple<std::string, std::string, long>{"Round.optset", rond, 2}, {"Absent.optset", fichier, 4}}) {
+    Ecrit("<PropertyGroup><MainSource>P.dpr</MainSource></PropertyGroup>\n\n<Import Project=\"" + import + "\"/>");
+    try {
+      LitProjetDelphi(fichier);
+      ADD_FAILURE() << import << ": accepted";
+    } catch (const XmlError& e) {
+      EXPECT_EQ(e.Fichier(), ou) << e.what();
+      EXPECT_EQ(e.Ligne(), ligne) << e.what();
+    }
+  }
+}
+
 // Delphi 2007 names the configuration Configuration, and tests it with the
 // platform in one text.
 TEST_F(DelphiProjectFile, ReadsTheConfigurationOfOlderProjectFiles) {
