@@ -64,6 +64,8 @@ struct TClausesPaquet {
   std::vector<TEntree> Requis;
 };
 
+constexpr std::string_view kMarqueUtf8 = "\xEF\xBB\xBF";
+
 // The lexemes that count, with their lines: blanks, line ends and comments
 // (directives among them) are passed over.
 class LexemesPaquet {
@@ -88,6 +90,11 @@ class LexemesPaquet {
         continue;
       }
       if (c == lxBlancs || c == lxCaractere) continue;
+      // A source saved as UTF-8 may begin with its byte order mark, which
+      // the lexer reads as a letter and two characters.
+      if (const uint64_t place = a_.PlaceLexeme(); place < 3 && a_.LexemeVu() == kMarqueUtf8.substr(place, 1)) {
+        continue;
+      }
       courant_ = TLexeme{c, std::string(a_.LexemeVu()), ligne_};
       if (c == lxChaine) ligne_ += FinsDeLigne(courant_.Texte);
       return courant_;
