@@ -1,6 +1,7 @@
 #include "project/delphi_project.h"
 
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -63,6 +64,25 @@ struct TClausesPaquet {
   std::vector<TEntree> Contient;
   std::vector<TEntree> Requis;
 };
+
+// A project file, or one it imports, is read only when it is a regular
+// file of a size a project file may have: a path a project names may lead
+// to a pipe or a device, whose reading would never end.
+std::unique_ptr<TNoeudXml> LitXmlOrdinaire(const std::string& chemin) {
+  const std::string systeme = NomSysteme(chemin);
+  std::error_code ec;
+  const std::filesystem::file_status etat = std::filesystem::status(systeme, ec);
+  if (!ec && std::filesystem::exists(etat)) {
+    if (!std::filesystem::is_regular_file(etat)) throw IoError("Cannot read " + chemin + ": not a regular file");
+    const std::uintmax_t taille = std::filesystem::file_size(systeme, ec);
+    if (!ec && taille > kTailleMaxXml) {
+      throw XmlError(chemin, 1,
+                     "the file holds " + std::to_string(taille) + " bytes, more than a project file may (" +
+                         std::to_string(kTailleMaxXml) + ")");
+    }
+  }
+  return LitXml(systeme);
+}
 
 constexpr std::string_view kMarqueUtf8 = "\xEF\xBB\xBF";
 
@@ -428,7 +448,7 @@ void LectureDproj::Importe(const TNoeudXml& import) {
   if (pile_.size() > kImportsMax) {
     throw XmlError(fichier, import.Ligne, "imports nest more than " + std::to_string(kImportsMax) + " deep");
   }
-  importes_.push_back(LitXml(NomSysteme(trouve)));
+  importes_.push_back(LitXmlOrdinaire(trouve));
   const TNoeudXml& racine = *importes_.back();
   if (!EgauxSansCasse(racine.Nom, "Project")) {
     throw XmlError(trouve, racine.Ligne,
@@ -688,7 +708,7 @@ std::string LectureDproj::SourceNommee() {
 }
 
 TParametresProjet LectureDproj::Lit(const std::string* paquet) {
-  racine_ = LitXml(NomSysteme(chemin_));
+  racine_ = LitXmlOrdinaire(chemin_);
   if (!EgauxSansCasse(racine_->Nom, "Project")) {
     throw XmlError(chemin_, racine_->Ligne,
                    "not an MSBuild project: its document element is <" + racine_->Nom + ">, not <Project>");

@@ -1,6 +1,7 @@
 #include "project/delphi_project.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -247,6 +248,24 @@ TEST_F(DelphiProjectFile, EvaluatesTheOptionSetsItImports) {
       EXPECT_EQ(e.Ligne(), ligne) << e.what();
     }
   }
+}
+
+// A path a project names may lead to a pipe or a device: it is refused at
+// once, never read.
+TEST_F(DelphiProjectFile, RefusesToImportAPipeOrADevice) {
+  const std::string tube = dir_.path() + "/Tube.optset";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+  for (const std::string& import : {tube, std::string("/dev/zero")}) {
+    const std::string fichier =
+        Ecrit("<PropertyGroup><MainSource>P.dpr</MainSource></PropertyGroup>\n<Import Project=\"" + import + "\"/>");
+    try {
+      LitProjetDelphi(fichier);
+      ADD_FAILURE() << import << ": read";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(LitProjetDelphi(tube), IoError);
 }
 
 // Delphi 2007 names the configuration Configuration, and tests it with the
