@@ -510,7 +510,8 @@ TEST(DelphiPackage, ReadsAPackageAloneAndRefusesWhatIsNoPackage) {
   EXPECT_EQ(p.Avertissements[0].Ligne, 4);
 
   // Saved as UTF-8 with its byte order mark, and Windows line ends.
-  const std::string bom = dir.Write("Bom.dpk", "\xEF\xBB\xBFpackage Bom;\r\nrequires rtl;\r\ncontains Far;\r\nend.\r\n");
+  const std::string bom =
+      dir.Write("Bom.dpk", "\xEF\xBB\xBFpackage Bom;\r\nrequires rtl;\r\ncontains Far;\r\nend.\r\n");
   const TParametresProjet b = LitPaquetDelphi(bom);
   EXPECT_EQ(b.PaquetsRequis, std::vector<std::string>{"rtl"});
   ASSERT_EQ(b.Avertissements.size(), 1u);
