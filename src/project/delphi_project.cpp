@@ -297,7 +297,7 @@ class LectureDproj {
   }
 
   // The steps of Lit, in their order.
-  void FixeReservees();
+  void FixeReservees(const char* quoi, const std::string& chemin);
   void Evalue();
   void Listes();
   std::string SourceNommee();
@@ -456,8 +456,10 @@ void LectureDproj::Importe(const TNoeudXml& import) {
   }
   pile_.push_back(trouve);
   eval_.FixeFichier(trouve);
+  FixeReservees("ThisFile", trouve);
   DeclareProprietes(racine);
   EvalueProprietes(racine);
+  FixeReservees("ThisFile", fichier);
   eval_.FixeFichier(fichier);
   pile_.pop_back();
 }
@@ -627,26 +629,26 @@ void LectureDproj::UnitesEtPaquets(const std::string* paquet) {
   }
 }
 
-// MSBuild's reserved properties that a project may name; the folder ends
-// with a separator where MSBuild gives it one.
-void LectureDproj::FixeReservees() {
-  const std::string dossier = Cp1252ToUtf8(dossier_);
-  const std::string fichier = Cp1252ToUtf8(chemin_.substr(chemin_.find_last_of('/') + 1));
+// MSBuild's reserved properties that a project may name about a file: the
+// project itself ("Project"), or the file being evaluated ("ThisFile"), an
+// option set while it is imported. Only ThisFile's folder ends with a
+// separator, as MSBuild gives them.
+void LectureDproj::FixeReservees(const char* quoi, const std::string& chemin) {
+  const std::string prefixe = std::string("MSBuild") + quoi;
+  const bool projet = prefixe == "MSBuildProject";
+  const std::string dossier = Cp1252ToUtf8(DossierDe(chemin));
+  const std::string fichier = Cp1252ToUtf8(chemin.substr(chemin.find_last_of('/') + 1));
   const std::size_t point = fichier.rfind('.');
-  const std::string nom = fichier.substr(0, point);
-  const std::string extension = point == std::string::npos ? "" : fichier.substr(point);
-  for (const char* quoi : {"Project", "ThisFile"}) {
-    const std::string prefixe = std::string("MSBuild") + quoi;
-    eval_.Fixe(prefixe + "Directory", prefixe == "MSBuildProject" ? dossier : dossier + "/");
-    eval_.Fixe(prefixe == "MSBuildProject" ? "MSBuildProjectFile" : "MSBuildThisFile", fichier);
-    eval_.Fixe(prefixe + "FullPath", dossier + "/" + fichier);
-    eval_.Fixe(prefixe + "Name", nom);
-    eval_.Fixe(prefixe + "Extension", extension);
-  }
+  eval_.Fixe(prefixe + "Directory", projet ? dossier : dossier + "/");
+  eval_.Fixe(projet ? "MSBuildProjectFile" : "MSBuildThisFile", fichier);
+  eval_.Fixe(prefixe + "FullPath", dossier + "/" + fichier);
+  eval_.Fixe(prefixe + "Name", fichier.substr(0, point));
+  eval_.Fixe(prefixe + "Extension", point == std::string::npos ? "" : fichier.substr(point));
 }
 
 void LectureDproj::Evalue() {
-  FixeReservees();
+  FixeReservees("Project", chemin_);
+  FixeReservees("ThisFile", chemin_);
   DeclareProprietes(*racine_);
   if (!eval_.EstDeclaree("Config") && eval_.EstDeclaree("Configuration")) proprieteConfig_ = "Configuration";
   if (!options_.Configuration.empty()) eval_.FixeGlobale(proprieteConfig_, options_.Configuration);

@@ -210,11 +210,13 @@ TEST_F(DelphiProjectFile, ReadsChooseBranchesReservedPropertiesEscapesAndItemCon
 // the IDE's own imports through $(BDS) are left alone without a word.
 TEST_F(DelphiProjectFile, EvaluatesTheOptionSetsItImports) {
   dir_.MakeDir("shared/lib");
+  dir_.MakeDir("shared/own");
   const std::string optset = dir_.Write(
       "shared/common.OPTSET",
       "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n"
       "  <PropertyGroup Condition=\"'$(Cfg_1)'!=''\"><DCC_Define>SHARED;$(DCC_Define)</DCC_Define></PropertyGroup>\n"
-      "  <PropertyGroup><DCC_UnitSearchPath>shared\\lib;$(BDS)\\x;$(DCC_UnitSearchPath)</DCC_UnitSearchPath>\n"
+      "  <PropertyGroup><DCC_UnitSearchPath>shared\\lib;$(BDS)\\x;$(MSBuildThisFileDirectory)own;$(DCC_UnitSearchPath)"
+      "</DCC_UnitSearchPath>\n"
       "  </PropertyGroup>\n"
       "</Project>\n");
   const std::string fichier = Ecrit(
@@ -228,7 +230,10 @@ TEST_F(DelphiProjectFile, EvaluatesTheOptionSetsItImports) {
   const TParametresProjet p = LitProjetDelphi(fichier);
   const std::vector<std::string> symboles = {"LAST", "SHARED", "OWN"};
   EXPECT_EQ(p.Symboles, symboles);
-  EXPECT_EQ(Chemins(p.Unites, dir_.path()), std::vector<std::string>{"shared/lib"});
+  // Paths are the project's, but for those made from the option set's own
+  // folder.
+  const std::vector<std::string> unites = {"shared/lib", "shared/own"};
+  EXPECT_EQ(Chemins(p.Unites, dir_.path()), unites);
   ASSERT_EQ(p.Avertissements.size(), 1u) << p.Avertissements.back().Valeur;
   EXPECT_EQ(p.Avertissements[0].Fichier, optset);
   EXPECT_EQ(p.Avertissements[0].Ligne, 3);
