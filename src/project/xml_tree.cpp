@@ -1,13 +1,19 @@
 #include "project/xml_tree.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 
 namespace quillmap {
 
@@ -42,6 +48,10 @@ struct Lecture {
 
 void XMLCALL Debut(void* donnees, const XML_Char* nom, const XML_Char** attributs) {
   auto& l = *static_cast<Lecture*>(donnees);
+  if (l.pile.size() >= kProfondeurMaxXml) {
+    l.Refuse("elements are nested deeper than a project file's ever are");
+    return;
+  }
   auto noeud = std::make_unique<TNoeudXml>();
   noeud->Nom = nom;
   noeud->Ligne = static_cast<long>(XML_GetCurrentLineNumber(l.parseur));
@@ -55,7 +65,10 @@ void XMLCALL Debut(void* donnees, const XML_Char* nom, const XML_Char** attribut
   l.pile.push_back(brut);
 }
 
-void XMLCALL Fin(void* donnees, const XML_Char*) { static_cast<Lecture*>(donnees)->pile.pop_back(); }
+void XMLCALL Fin(void* donnees, const XML_Char*) {
+  auto& l = *static_cast<Lecture*>(donnees);
+  if (!l.pile.empty()) l.pile.pop_back();
+}
 
 void XMLCALL Caracteres(void* donnees, const XML_Char* s, int n) {
   auto& l = *static_cast<Lecture*>(donnees);
@@ -69,6 +82,12 @@ void XMLCALL DebutDoctype(void* donnees, const XML_Char*, const XML_Char*, const
 void XMLCALL Entite(void* donnees, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
                     const XML_Char*, const XML_Char*) {
   static_cast<Lecture*>(donnees)->Refuse("an entity declaration is not accepted in a project file");
+}
+
+[[noreturn]] void TropGrand(const std::string& fichier, uint64_t taille) {
+  throw XmlError(fichier, 1,
+                 "the file holds " + std::to_string(taille) + " bytes, more than a project file may (" +
+                     std::to_string(kTailleMaxXml) + ")");
 }
 
 }  // namespace
@@ -109,11 +128,7 @@ const TNoeudXml* TNoeudXml::Chemin(std::string_view chemin) const {
 }
 
 std::unique_ptr<TNoeudXml> LitXmlTexte(std::string_view texte, const std::string& fichier) {
-  if (texte.size() > kTailleMaxXml) {
-    throw XmlError(fichier, 1,
-                   "the file holds " + std::to_string(texte.size()) + " bytes, more than a project file may (" +
-                       std::to_string(kTailleMaxXml) + ")");
-  }
+  if (texte.size() > kTailleMaxXml) TropGrand(fichier, texte.size());
   Lecture l;
   std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parseur(XML_ParserCreate(nullptr),
                                                                                        &XML_ParserFree);
@@ -137,10 +152,41 @@ std::unique_ptr<TNoeudXml> LitXmlTexte(std::string_view texte, const std::string
   return std::move(l.racine);
 }
 
+// Only a regular file is read, and never more than a project file may
+// hold: a pipe or a device named as a project (or by one) would otherwise
+// hold the reading, or fill the memory, without end.
 std::unique_ptr<TNoeudXml> LitXml(const std::string& chemin) {
-  std::optional<std::string> texte = LitFichier(chemin);
-  if (!texte) throw IoError("Cannot open " + chemin + ": no such file");
-  return LitXmlTexte(*texte, chemin);
+  int fd;
+  do {
+    fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw IoError(SystemErrorMessage("Cannot open", chemin, errno));
+  struct Ferme {
+    int fd;
+    ~Ferme() { ::close(fd); }
+  } ferme{fd};
+  struct stat etat;
+  if (::fstat(fd, &etat) != 0) throw IoError(SystemErrorMessage("Cannot read", chemin, errno));
+  if (!S_ISREG(etat.st_mode)) throw IoError("Cannot open " + chemin + ": not a regular file");
+  if (static_cast<uint64_t>(etat.st_size) > kTailleMaxXml) TropGrand(chemin, static_cast<uint64_t>(etat.st_size));
+  std::string texte;
+  texte.resize(static_cast<std::size_t>(etat.st_size) + 1);
+  std::size_t lus = 0;
+  for (;;) {
+    if (lus == texte.size()) {
+      if (texte.size() > kTailleMaxXml) TropGrand(chemin, texte.size());
+      texte.resize(std::min(texte.size() * 2, kTailleMaxXml + 1));
+    }
+    const ssize_t n = ::read(fd, texte.data() + lus, texte.size() - lus);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(SystemErrorMessage("Cannot read", chemin, errno));
+    }
+    if (n == 0) break;
+    lus += static_cast<std::size_t>(n);
+  }
+  texte.resize(lus);
+  return LitXmlTexte(texte, chemin);
 }
 
 }  // namespace quillmap

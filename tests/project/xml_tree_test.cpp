@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/errors.h"
@@ -73,9 +75,37 @@ TEST(XmlTree, ReadsAFileAndNamesOneThatIsMissing) {
   }
 }
 
-TEST(XmlTree, RefusesAFileLargerThanAnyProjectFile) {
+TEST(XmlTree, RefusesAFileLargerThanAnyProjectFileOrNestedBeyondReason) {
   const std::string enorme = "<a>" + std::string(kTailleMaxXml, ' ') + "</a>";
   EXPECT_THROW(LitXmlTexte(enorme, "huge.dproj"), XmlError);
+  std::string profond;
+  for (int i = 0; i < 100000; ++i) profond += "<a>\n";
+  try {
+    LitXmlTexte(profond, "deep.lpi");
+    ADD_FAILURE() << "a file nested 100000 deep was read";
+  } catch (const XmlError& e) {
+    EXPECT_EQ(e.Ligne(), long(kProfondeurMaxXml) + 1) << e.what();
+  }
+  std::string juste;
+  for (std::size_t i = 0; i < kProfondeurMaxXml; ++i) juste += "<a>";
+  for (std::size_t i = 0; i < kProfondeurMaxXml; ++i) juste += "</a>";
+  EXPECT_NO_THROW(LitXmlTexte(juste, "deep.lpi"));
+}
+
+// Neither a pipe nor a device is read as a project file: either would hold
+// the reading without end.
+TEST(XmlTree, ReadsOnlyRegularFiles) {
+  test::ScopedTempDir dir;
+  const std::string tube = dir.path() + "/p.lpi";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+  for (const std::string& chemin : {tube, std::string("/dev/zero"), dir.path()}) {
+    try {
+      LitXml(chemin);
+      ADD_FAILURE() << chemin << " was read";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find(chemin), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
