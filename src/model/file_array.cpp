@@ -1,5 +1,7 @@
 #include "model/file_array.h"
 
+#include <algorithm>
+
 #include "model/file.h"
 #include "platform/encoding.h"
 #include "platform/hooks.h"
@@ -22,11 +24,19 @@ TFileArray::~TFileArray() {
   }
 }
 
+namespace {
+
+// A list holds what the table can hold, and the entries of a clause that
+// names a unit more than once.
+int CapaciteListe() { return std::max(kCapaciteTable, Parametres().MaxUnites + 1); }
+
+}  // namespace
+
 TFile* TFileArray::Ajoute(TFile* F) {
   if (!F) return nullptr;
-  if (Nombre >= kCapaciteTable) {
+  if (Nombre >= CapaciteListe()) {
     // Only a dependency list can get here (a clause naming one unit again and
-    // again); the table itself stops at 1000 in GetFile.
+    // again); the table itself stops at MaxUnites in GetFile.
     if (!plein_signale_) {
       plein_signale_ = true;
       Avertissement("Too many entries in one uses clause: " + F->Nom + " and the units after it are left out.");
@@ -73,10 +83,11 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
   for (; indexes_ < Nombre; ++indexes_) {
     if (TFile* f = Elements[indexes_]) index_noms_.emplace(MajusculesAscii(f->Nom), f);
   }
-  auto it = index_noms_.find(MajusculesAscii(N));
+  std::string cle = MajusculesAscii(N);
+  auto it = index_noms_.find(cle);
   if (it != index_noms_.end()) return it->second;
-  if (Nombre >= kMaxUnites) {
-    ErreurAvecChoix("Insufficient room in units array");
+  if (Nombre >= Parametres().MaxUnites) {
+    if (refusees_majuscules_.insert(std::move(cle)).second) refusees_.push_back(N);
     return nullptr;
   }
   return Ajoute(new TFile(N, P));
