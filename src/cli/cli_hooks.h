@@ -9,7 +9,7 @@
 // counted, and when the hooks go (the end of the run) one line per repeated
 // message tells how often it came:
 //   (the warning "Maximal locations number is reached ! ..." came 40 times in all)
-//   (the error "Insufficient room in units array" came 99001 times in all)
+//   (the warning "Cannot read the folder /p/lib: Permission denied" came 3 times in all)
 
 #include <chrono>
 #include <map>
