@@ -87,10 +87,16 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
   auto it = index_noms_.find(cle);
   if (it != index_noms_.end()) return it->second;
   if (Nombre >= Parametres().MaxUnites) {
-    if (refusees_majuscules_.insert(std::move(cle)).second) refusees_.push_back(N);
+    if (!refus_) refus_ = std::make_unique<Refus>();
+    if (refus_->majuscules.insert(std::move(cle)).second) refus_->noms.push_back(N);
     return nullptr;
   }
   return Ajoute(new TFile(N, P));
+}
+
+const std::vector<std::string>& TFileArray::UnitesRefusees() const {
+  static const std::vector<std::string> aucune;
+  return refus_ ? refus_->noms : aucune;
 }
 
 std::string TFileArray::DocFile() const {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,7 +78,7 @@ class TFileArray {
   // load tells the user once, at its end.
   TFile* GetFile(const std::string& N, const std::string& P);
   // The units the full table left out, each once, as first named.
-  const std::vector<std::string>& UnitesRefusees() const { return refusees_; }
+  const std::vector<std::string>& UnitesRefusees() const;
   // Index of the first element that is F, or 65535.
   uint16_t GetIndex(const TFile* F) const;
   // DocFile and EMFFile of the last element (after the sort, the root of a
@@ -103,8 +104,13 @@ class TFileArray {
   // asks for a unit by name once per uses-clause entry.
   std::unordered_map<std::string, TFile*> index_noms_;
   uint16_t indexes_ = 0;
-  std::vector<std::string> refusees_;
-  std::unordered_set<std::string> refusees_majuscules_;
+  // Made at the first unit refused: every unit has two lists, and none of
+  // them refuses by name.
+  struct Refus {
+    std::vector<std::string> noms;
+    std::unordered_set<std::string> majuscules;
+  };
+  std::unique_ptr<Refus> refus_;
 };
 
 // The loaded project: none when no project is loaded.
