@@ -8,8 +8,7 @@
 // comes, in its place among the other messages; the same text again is only
 // counted, and when the hooks go (the end of the run) one line per repeated
 // message tells how often it came:
-//   (the warning "Maximal locations number is reached ! ..." came 40 times in all)
-//   (the warning "Cannot read the folder /p/lib: Permission denied" came 3 times in all)
+//   (the warning "<its first line> ..." came 3 times in all)
 
 #include <chrono>
 #include <map>

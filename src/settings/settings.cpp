@@ -82,7 +82,9 @@ uint16_t LitLimite(const RegIniFile& r, const char* nom, const TBornes& bornes) 
 // A limit at its default is written only over a value stored before: the
 // settings of a user who never changed it stay as they were.
 void EcritLimite(RegIniFile& r, const char* nom, const TBornes& bornes, int valeur) {
-  if (valeur != bornes.Defaut || r.ReadString(kSectionOptions, nom, kAbsent) != kAbsent) r.WriteInteger(kSectionOptions, nom, valeur);
+  if (valeur != bornes.Defaut || r.ReadString(kSectionOptions, nom, kAbsent) != kAbsent) {
+    r.WriteInteger(kSectionOptions, nom, valeur);
+  }
 }
 
 uint8_t Octet(std::string_view texte) { return uint8_t(TexteEnEntier(std::string(texte)).value_or(0) & 0xFF); }

@@ -159,7 +159,8 @@ TfLocalisations::TfLocalisations(QWidget* parent) : QDialog(parent) {
                      [champ](int v) { Parametres().*champ = uint16_t(v); });
     return std::pair{etiquette, champ_saisie};
   };
-  auto [etiquette_unites, max_unites] = limite(QStringLiteral("Maximum &units"), kBornesUnites, &TParametres::MaxUnites);
+  auto [etiquette_unites, max_unites] =
+      limite(QStringLiteral("Maximum &units"), kBornesUnites, &TParametres::MaxUnites);
   auto [etiquette_localisations, max_localisations] =
       limite(QStringLiteral("Maximum l&ocations"), kBornesLocalisations, &TParametres::MaxLocalisations);
   seMaxUnites = max_unites;

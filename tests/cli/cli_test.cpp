@@ -354,11 +354,12 @@ TEST_F(CliTest, RepeatedErrorIsWrittenOnceWithItsCount) {
   Json j = Json::parse(r.out);
   EXPECT_EQ(j["units"].size(), 1000u);
   // The root and 999 units fill the table: the 101 names after them are refused.
-  EXPECT_EQ(r.err,
-            "Error: Insufficient room in units array\n"
-            "101 units were left out: U999, U1000, U1001, U1002, U1003, U1004, U1005, U1006, U1007, U1008 and 91 "
-            "more.\n"
-            "Raise \"Maximum units\" (now 1000) in Options/Locations, or give quillmap-cli --max-units N. (going on)\n");
+  EXPECT_EQ(
+      r.err,
+      "Error: Insufficient room in units array\n"
+      "101 units were left out: U999, U1000, U1001, U1002, U1003, U1004, U1005, U1006, U1007, U1008 and 91 "
+      "more.\n"
+      "Raise \"Maximum units\" (now 1000) in Options/Locations, or give quillmap-cli --max-units N. (going on)\n");
   const Json& manque = j["incomplete"]["unitsLeftOut"];
   ASSERT_EQ(manque.size(), 101u);
   EXPECT_EQ(manque.front(), "U999");

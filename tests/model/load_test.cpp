@@ -270,10 +270,10 @@ TEST_F(LoadTest, TableHoldsAtMostAThousandUnits) {
   Ecris("P.dpr", uses + ";\nbegin end.\n");
   Charge("P.dpr");
   EXPECT_EQ(Fichiers->Nombre, 1000);
-  EXPECT_EQ(hooks_.choix, std::vector<std::string>{
-                              "Insufficient room in units array\r\n1 unit was left out: U1000.\r\n"
-                              "Raise \"Maximum units\" (now 1000) in Options/Locations, or give quillmap-cli "
-                              "--max-units N."});
+  EXPECT_EQ(hooks_.choix,
+            std::vector<std::string>{"Insufficient room in units array\r\n1 unit was left out: U1000.\r\n"
+                                     "Raise \"Maximum units\" (now 1000) in Options/Locations, or give quillmap-cli "
+                                     "--max-units N."});
   EXPECT_EQ(Omissions().Unites, std::vector<std::string>{"U1000"});
   EXPECT_EQ(Unite("P")->ListeImplementation->Nombre, 999);
 
@@ -302,8 +302,9 @@ TEST_F(LoadTest, UnitsPastTheLimitAreToldOnceAtTheEndOfTheLoad) {
   EXPECT_EQ(Table(), "B@0:1\nA@0:1\nP@0:2 m(B A)\n");
   EXPECT_EQ(Omissions().Unites, (std::vector<std::string>{"X", "Y", "Z", "W"}));
   ASSERT_EQ(hooks_.choix.size(), 1u);
-  EXPECT_TRUE(hooks_.choix[0].starts_with("Insufficient room in units array\r\n4 units were left out: X, Y, Z, W.\r\n"
-                                          "Raise \"Maximum units\" (now 3)"))
+  EXPECT_TRUE(
+      hooks_.choix[0].starts_with("Insufficient room in units array\r\n4 units were left out: X, Y, Z, W.\r\n"
+                                  "Raise \"Maximum units\" (now 3)"))
       << hooks_.choix[0];
   EXPECT_TRUE(hooks_.avertissements.empty());
 
@@ -320,8 +321,9 @@ TEST_F(LoadTest, UnitsPastTheLimitAreToldOnceAtTheEndOfTheLoad) {
   Parametres().MaxUnites = 10;
   Charge("Q.dpr");
   ASSERT_EQ(hooks_.choix.size(), 1u);
-  EXPECT_NE(hooks_.choix[0].find("21 units were left out: U9, U10, U11, U12, U13, U14, U15, U16, U17, U18 and 11 more."),
-            std::string::npos)
+  EXPECT_NE(
+      hooks_.choix[0].find("21 units were left out: U9, U10, U11, U12, U13, U14, U15, U16, U17, U18 and 11 more."),
+      std::string::npos)
       << hooks_.choix[0];
   EXPECT_EQ(Omissions().Unites.size(), 21u);
 }
@@ -371,7 +373,8 @@ TEST_F(LoadTest, BothLimitsMetAcrossTheRestartMakeOneMessage) {
   Charge("P.dpr");
   EXPECT_TRUE(hooks_.choix.empty());
   ASSERT_EQ(hooks_.avertissements.size(), 1u);
-  EXPECT_TRUE(hooks_.avertissements[0].starts_with("Maximal locations number is reached !\r\n")) << hooks_.avertissements[0];
+  EXPECT_TRUE(hooks_.avertissements[0].starts_with("Maximal locations number is reached !\r\n"))
+      << hooks_.avertissements[0];
 }
 
 TEST_F(LoadTest, UnreadableUnitEndsTheLoadWithItsName) {

@@ -358,8 +358,8 @@ TEST_F(SettingsTest, LimitsAreReadWithinTheirBounds) {
     int localisations;
   };
   const Cas cas[] = {
-      {nullptr, 1000, 99}, {"5000", 5000, 5000}, {"0", 1, 1},          {"-3", 1, 1},
-      {"70000", 65000, 9999}, {"$20", 32, 32},  {"many", 1000, 99}, {"", 1000, 99},
+      {nullptr, 1000, 99},    {"5000", 5000, 5000}, {"0", 1, 1},        {"-3", 1, 1},
+      {"70000", 65000, 9999}, {"$20", 32, 32},      {"many", 1000, 99}, {"", 1000, 99},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.stocke ? c.stocke : "absent");

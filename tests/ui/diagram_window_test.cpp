@@ -784,7 +784,9 @@ TEST_F(DiagramWindowTest, ALoadPastTheLimitsShowsOneMessageAndGoesOnToReady) {
   EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
   ASSERT_EQ(dialogs_.Messages.size(), 1u);
   const QString texte = dialogs_.Messages[0].Texte;
-  EXPECT_TRUE(texte.startsWith(QStringLiteral("Insufficient room in units array\r\n6 units were left out: V8, V9, V10, V11, B, C."))) << texte.toStdString();
+  EXPECT_TRUE(texte.startsWith(
+      QStringLiteral("Insufficient room in units array\r\n6 units were left out: V8, V9, V10, V11, B, C.")))
+      << texte.toStdString();
   EXPECT_TRUE(texte.contains(QStringLiteral("Maximal locations number is reached !"))) << texte.toStdString();
   EXPECT_TRUE(texte.contains(QStringLiteral("4 folders were left out:"))) << texte.toStdString();
   EXPECT_EQ(dialogs_.Messages[0].Boutons, QMessageBox::Ok | QMessageBox::Cancel);

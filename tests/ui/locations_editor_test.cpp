@@ -208,7 +208,9 @@ TEST_F(LocationsEditorTest, TheLimitFieldsChangeTheRecordWithinTheirBounds) {
     EXPECT_EQ(Parametres().*c.valeur, 150);
   }
   // A list as long as the new limit refuses the next folder.
-  for (int i = 0; Parametres().NbLocalisations < 150; ++i) AjouteLocalisation(-1, "/nowhere/" + std::to_string(i), false);
+  for (int i = 0; Parametres().NbLocalisations < 150; ++i) {
+    AjouteLocalisation(-1, "/nowhere/" + std::to_string(i), false);
+  }
   f_.MiseEnPage();
   f_.DrawGrid->setCurrentCell(0, 0);
   dir_.MakeDir("new");
