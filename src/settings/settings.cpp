@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/config_dir.h"
@@ -144,8 +145,10 @@ void ChargeLocalisations() {
   // across another process's write, they would not match.
   HiveSnapshot instantane;
   RegIniFile r = Magasin();
-  // One more than an insertion takes: a list saved full keeps all of it.
-  const int chargees = p.MaxLocalisations + 1;
+  // One more than an insertion takes: a list saved full keeps all of it. A
+  // limit below the default takes nothing away from what the default loads:
+  // it refuses insertions only, as for a list made longer in the editor.
+  const int chargees = std::max<int>(p.MaxLocalisations, kBornesLocalisations.Defaut) + 1;
   int n = r.ReadInteger(kSectionLocalisations, kNombre, -1);
   if (n < 0 || n > chargees) n = CompteLocalisationsStockees(r);
   // A stored count of 100 (at the default limit) leaves the stored location
@@ -164,6 +167,13 @@ void ChargeLocalisations() {
   p.ListeLocalisations[total++] = LocalisationCourante(r);
   p.NbLocalisations = uint16_t(total);
   p.LocalisationsChargees = true;
+  // A list stored under a higher limit than today's: the next save stores
+  // the shorter one, so the user hears of it.
+  if (n > stockees && p.MaxLocalisations > kBornesLocalisations.Defaut) {
+    Avertissement("Stored locations " + std::to_string(stockees) + " to " + std::to_string(n - 1) +
+                  " are beyond \"Maximum locations\" (" + std::to_string(p.MaxLocalisations) +
+                  "); they are left out.");
+  }
   if (nb_sans_dossier == 1) {
     Avertissement("Stored location " + sans_dossier + " has no folder; it is left out.");
   } else if (nb_sans_dossier > 1) {

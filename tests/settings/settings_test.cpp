@@ -410,12 +410,27 @@ TEST_F(SettingsTest, ARaisedLocationLimitLoadsTheLongerListBack) {
   ASSERT_EQ(P().NbLocalisations, 151);
   ExpectStoredLocation(149);
   ExpectCurrentDirectoryLast();
+  EXPECT_TRUE(hooks_.avertissements.empty());
   EXPECT_EQ(AjouteLocalisation(-1, dir_.path() + "/more", false), -1);
+  hooks_.avertissements.clear();
 
   ReinitialiseParametres();
   Store().WriteString("Options", "NombreMaximalLocalisations", "120");
   Charge();
   EXPECT_EQ(P().NbLocalisations, 121) << "the count above the limit is probed, the list cut as at 99";
+  EXPECT_EQ(hooks_.avertissements, std::vector<std::string>{"Stored locations 120 to 149 are beyond \"Maximum "
+                                                            "locations\" (120); they are left out."});
+
+  // Below the default, the list loads as at the default; insertions are
+  // refused.
+  ReinitialiseParametres();
+  hooks_.avertissements.clear();
+  Store().WriteString(kLoc, "Nombre", "60");
+  Store().WriteString("Options", "NombreMaximalLocalisations", "10");
+  Charge();
+  EXPECT_EQ(P().NbLocalisations, 61);
+  EXPECT_TRUE(hooks_.avertissements.empty());
+  EXPECT_EQ(AjouteLocalisation(-1, dir_.path() + "/more", false), -1);
 }
 
 TEST_F(SettingsTest, RunWithoutBuildLeavesStoredLocationsUntouched) {
