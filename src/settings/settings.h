@@ -27,9 +27,10 @@ inline constexpr const char* kCleProduit = "Software\\Brannoch\\Quillmap";
 inline constexpr int kMaxUnitesDeBase = 50;
 
 // How many units a project table takes, the root included, and how many
-// locations the list takes by insertion (a stored list loads one more, the
-// current directory after 99 stored ones). Settings of their own, stored as
-// "Options" / "NombreMaximalUnites" and "NombreMaximalLocalisations", with
+// locations the list takes by insertion (a stored list loads one more: the
+// current directory after 99 stored ones at the default; never fewer than
+// at the default). Settings of their own, stored as "Options" /
+// "NombreMaximalUnites" and "NombreMaximalLocalisations" once changed, with
 // these defaults and bounds: the counts are 16-bit, and 65535 is the table's
 // "no such element".
 struct TBornes {
@@ -77,7 +78,8 @@ struct TParametres {
   bool LocalisationsChargees = false;
   bool MSWord95 = true;
   // The limits of a load (kBornesUnites, kBornesLocalisations), read at
-  // start, changed by the locations editor, written at unload.
+  // start, changed by the locations editor (or, for one run, by the command
+  // line), written at unload.
   uint16_t MaxUnites = kBornesUnites.Defaut;
   uint16_t MaxLocalisations = kBornesLocalisations.Defaut;
   std::string IconePrincipale;  // empty until the IDE expert provides one
