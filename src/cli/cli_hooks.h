@@ -8,8 +8,7 @@
 // comes, in its place among the other messages; the same text again is only
 // counted, and when the hooks go (the end of the run) one line per repeated
 // message tells how often it came:
-//   (the warning "Maximal locations number is reached ! ..." came 40 times in all)
-//   (the error "Insufficient room in units array" came 99001 times in all)
+//   (the warning "<its first line> ..." came 3 times in all)
 
 #include <chrono>
 #include <map>

@@ -13,6 +13,7 @@
 #include "cli/doc_command.h"
 #include "cli/graph_commands.h"
 #include "cli/list_command.h"
+#include "model/project_load.h"
 #include "platform/errors.h"
 
 namespace quillmap {
@@ -88,22 +89,33 @@ int CliMain(int argc, char** argv, RasterOutput* raster) {
   if (rendu && raster == nullptr) return DelegueAuRendu(argv);
   try {
     const bool terminal = isatty(STDERR_FILENO);
+    int code = 0;
     switch (options.action) {
       case CliOptions::Action::Dessin:
-        return ExecuteDessin(options, std::cout, std::cerr, terminal, raster);
+        code = ExecuteDessin(options, std::cout, std::cerr, terminal, raster);
+        break;
       case CliOptions::Action::Documentation:
-        return ExecuteDocumentation(options, std::cout, std::cerr, terminal);
+        code = ExecuteDocumentation(options, std::cout, std::cerr, terminal);
+        break;
       case CliOptions::Action::Cycles:
-        return ExecuteCycles(options, std::cout, std::cerr, terminal);
+        code = ExecuteCycles(options, std::cout, std::cerr, terminal);
+        break;
       case CliOptions::Action::Chemin:
-        return ExecuteChemin(options, std::cout, std::cerr, terminal);
+        code = ExecuteChemin(options, std::cout, std::cerr, terminal);
+        break;
       case CliOptions::Action::Utilisateurs:
-        return ExecuteUtilisateurs(options, std::cout, std::cerr, terminal);
+        code = ExecuteUtilisateurs(options, std::cout, std::cerr, terminal);
+        break;
       case CliOptions::Action::Export:
-        return ExecuteExport(options, std::cout, std::cerr, terminal);
+        code = ExecuteExport(options, std::cout, std::cerr, terminal);
+        break;
       default:
-        return ExecuteListe(options, std::cout, std::cerr, terminal);
+        code = ExecuteListe(options, std::cout, std::cerr, terminal);
+        break;
     }
+    // Done, on a table that lacks what the limits left out. An error, or a
+    // cycle found (it is there whatever is missing), says more.
+    return code == 0 && !Omissions().Complet() ? kSortieIncomplete : code;
   } catch (const FatalError&) {
     return 1;  // the hooks have shown it
   } catch (const std::exception& e) {

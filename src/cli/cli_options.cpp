@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
 #include "settings/directive_options.h"
+#include "settings/settings.h"
 
 namespace quillmap {
 
@@ -20,6 +22,7 @@ const char* const kUsage =
     "       quillmap-cli --help | --version\n"
     "DIRECTIVES: [--target T] [-D NAME]... [-U NAME]... [-I DIR]... | --all-branches\n"
     "           [--unit-scope NAME]... [--unit-alias OLD=NEW]...\n"
+    "Every command that loads FILE also takes [--max-units N] [--max-locations N].\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
     "\n"
@@ -73,6 +76,13 @@ const char* const kUsage =
     "      --format FORMAT (export) dot, graphml or csv; may be left out when OUT's\n"
     "                      extension is .dot, .gv, .graphml or .csv\n"
     "  -o, --output OUT    (export) the file to write (default: stdout)\n"
+    "      --max-units N   load at most N units, the project's own file included\n"
+    "                      (1 to 65000; default: the setting \"Maximum units\" of\n"
+    "                      Options/Locations, 1000 unless changed)\n"
+    "      --max-locations N\n"
+    "                      take at most N locations, the current directory\n"
+    "                      included (1 to 9999; default: the setting \"Maximum\n"
+    "                      locations\", 99 unless changed)\n"
     "  -v, --verbose       report the stages of the load on stderr\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
@@ -104,7 +114,9 @@ const char* const kUsage =
     "\n"
     "The settings are read, never written. Exit status: 0 done, 1 error (path: no\n"
     "chain; path, users: a name that is not a unit of the table), 2 wrong usage,\n"
-    "3 (cycles) a cycle of the kind --fail-on names.\n";
+    "3 (cycles) a cycle of the kind --fail-on names, 4 incomplete: the load met\n"
+    "the limit of units or locations, the output lacks what it left out (told on\n"
+    "stderr; list and draw --json name it all under \"incomplete\").\n";
 
 namespace {
 
@@ -139,6 +151,18 @@ CliOptions::Format FormatDe(const std::string& sortie) {
   if (ext == ".png") return CliOptions::Format::Png;
   if (ext == ".pdf") return CliOptions::Format::Pdf;
   throw UsageError{"draw: cannot tell the format of '" + sortie + "': use .emf, .svg, .png or .pdf"};
+}
+
+// A limit of the command line, within the bounds of its setting.
+int Limite(const std::string& option, const std::string& v, const TBornes& bornes) {
+  char* fin = nullptr;
+  errno = 0;
+  long l = std::strtol(v.c_str(), &fin, 10);
+  if (v.empty() || *fin != '\0' || errno != 0 || l < bornes.Min || l > bornes.Max) {
+    throw UsageError{option + " needs a number from " + std::to_string(bornes.Min) + " to " +
+                     std::to_string(bornes.Max) + ", not '" + v + "'"};
+  }
+  return int(l);
 }
 
 void VerifieDirectives(const CliOptions& o) {
@@ -270,6 +294,10 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         }
       } else if (a == "--all-branches") {
         o.toutes_branches = true;
+      } else if (a == "--max-units") {
+        o.max_unites = Limite(a, valeur(a), kBornesUnites);
+      } else if (a == "--max-locations") {
+        o.max_localisations = Limite(a, valeur(a), kBornesLocalisations);
       } else if (a == "--config") {
         o.config = valeur(a);
       } else if (Est(a, "-v", "--verbose")) {

@@ -29,6 +29,10 @@ struct CliOptions {
   // (the name written, the unit meant), in the order given.
   std::vector<std::string> portees;
   std::vector<std::pair<std::string, std::string>> alias;
+  // --max-units, --max-locations: the limits of this run's load; 0 for the
+  // stored ones.
+  int max_unites = 0;
+  int max_localisations = 0;
   bool verbeux = false;
   // draw
   std::string sortie;  // -o, as typed (draw, doc, export)
@@ -51,6 +55,9 @@ struct CliOptions {
 
 // Exit status of `cycles` when a cycle of the kind --fail-on names exists.
 inline constexpr int kSortieCycles = 3;
+// Exit status of a command that did its work on a load that met a limit
+// (units or locations): what it wrote lacks what was left out.
+inline constexpr int kSortieIncomplete = 4;
 
 // The book's format by OUT's extension: ".doc", ".odt" or ".pdf" (lower
 // case); throws UsageError for any other.

@@ -95,6 +95,9 @@ bool ChargementCli::Charge() {
   ReinitialiseParametres();
   ChargeParametres();
   Registre()->SetLectureSeule(true);
+  // For this run only: the settings are never written.
+  if (options_.max_unites > 0) Parametres().MaxUnites = uint16_t(options_.max_unites);
+  if (options_.max_localisations > 0) Parametres().MaxLocalisations = uint16_t(options_.max_localisations);
   PrepareDirectives(options_, inclusions);
   redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites); });
   return true;

@@ -3,6 +3,7 @@
 #include "model/file.h"
 #include "model/diagram.h"
 #include "model/file_array.h"
+#include "model/project_load.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "settings/directive_options.h"
@@ -112,6 +113,17 @@ Json Unites(bool dessin) {
 
 Json ProjetEnJson(const std::string& fichier, bool redemarre, const std::optional<TRect>& zone) {
   Json j{{"file", U(fichier)}, {"restarted", redemarre}};
+  // Only a load that met a limit has it: a complete one reads as it always did.
+  if (const TOmissions& o = Omissions(); !o.Complet()) {
+    Json unites = Json::array();
+    for (const std::string& u : o.Unites) unites.push_back(U(u));
+    Json dossiers = Json::array();
+    for (const std::string& d : o.Dossiers) dossiers.push_back(U(d));
+    j["incomplete"] = Json{{"maxUnits", Parametres().MaxUnites},
+                           {"unitsLeftOut", std::move(unites)},
+                           {"maxLocations", Parametres().MaxLocalisations},
+                           {"foldersLeftOut", std::move(dossiers)}};
+  }
   if (OptionsDirectives().Active()) {
     Json symboles = Json::array();
     for (const std::string& s : SymbolesDeDepart(OptionsDirectives()).Noms()) symboles.push_back(U(s));

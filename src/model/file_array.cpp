@@ -1,5 +1,6 @@
 #include "model/file_array.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "model/file.h"
@@ -26,11 +27,19 @@ TFileArray::~TFileArray() {
   }
 }
 
+namespace {
+
+// A list holds what the table can hold, and the entries of a clause that
+// names a unit more than once.
+int CapaciteListe() { return std::max(kCapaciteTable, Parametres().MaxUnites + 1); }
+
+}  // namespace
+
 TFile* TFileArray::Ajoute(TFile* F) {
   if (!F) return nullptr;
-  if (Nombre >= kCapaciteTable) {
+  if (Nombre >= CapaciteListe()) {
     // Only a dependency list can get here (a clause naming one unit again and
-    // again); the table itself stops at 1000 in GetFile.
+    // again); the table itself stops at MaxUnites in GetFile.
     if (!plein_signale_) {
       plein_signale_ = true;
       Avertissement("Too many entries in one uses clause: " + F->Nom + " and the units after it are left out.");
@@ -77,11 +86,12 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
   for (; indexes_ < Nombre; ++indexes_) {
     if (TFile* f = Elements[indexes_]) index_noms_.emplace(MajusculesAscii(f->Nom), f);
   }
-  const std::string cle = MajusculesAscii(N);
+  std::string cle = MajusculesAscii(N);
   auto it = index_noms_.find(cle);
   if (it != index_noms_.end()) return it->second;
-  if (Nombre >= kMaxUnites) {
-    ErreurAvecChoix("Insufficient room in units array");
+  if (Nombre >= Parametres().MaxUnites) {
+    if (!refus_) refus_ = std::make_unique<Refus>();
+    if (refus_->majuscules.insert(std::move(cle)).second) refus_->noms.push_back(N);
     return nullptr;
   }
   auto f = std::make_unique<TFile>(N, P);
@@ -97,6 +107,11 @@ TFile* TFileArray::GetFile(const std::string& N, const std::string& P) {
     index_noms_.emplace(cle, f.get());
   }
   return Ajoute(f.release());
+}
+
+const std::vector<std::string>& TFileArray::UnitesRefusees() const {
+  static const std::vector<std::string> aucune;
+  return refus_ ? refus_->noms : aucune;
 }
 
 std::string TFileArray::DocFile() const {

@@ -1,14 +1,17 @@
 #pragma once
-// TFileArray: a fixed array of 1001 references to TFile objects, in two roles.
-// The project table `Fichiers` holds every TFile of the loaded project exactly
-// once and owns them (at most 1000 units, the root included); it also carries
-// the diagram's grid. The dependency lists of every TFile hold references in
-// uses-clause order and own nothing.
+// TFileArray: an array of references to TFile objects, in two roles. The
+// project table `Fichiers` holds every TFile of the loaded project exactly
+// once and owns them (at most MaxUnites of the settings, 1000 unless changed,
+// the root included); it also carries the diagram's grid. The dependency
+// lists of every TFile hold references in uses-clause order and own nothing;
+// each takes one more than the table (1001 at least).
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quillmap {
@@ -19,13 +22,13 @@ class TUBase;
 struct DiagramLink;
 struct TRect;
 
+// The room of a dependency list at the default limit of the table.
 inline constexpr int kCapaciteTable = 1001;
-inline constexpr int kMaxUnites = 1000;
 
-// The 1001 slots of a TFileArray. Room is taken as slots are set: a load
-// makes two lists per unit, nearly all of them short, and the whole room of
-// every list would be 16 MB written for a 1000-unit project. A slot never set
-// holds none.
+// The slots of a TFileArray. Room is taken as slots are set: a load makes two
+// lists per unit, nearly all of them short, and the whole room of every list
+// would be 16 MB written for a 1000-unit project; a larger limit costs a
+// project below it nothing. A slot never set holds none.
 class TReferences {
  public:
   TFile*& operator[](size_t i) {
@@ -38,7 +41,6 @@ class TReferences {
   std::vector<TFile*>::iterator end() { return slots_.end(); }
   std::vector<TFile*>::const_iterator begin() const { return slots_.begin(); }
   std::vector<TFile*>::const_iterator end() const { return slots_.end(); }
-  static constexpr size_t size() { return kCapaciteTable; }
 
  private:
   std::vector<TFile*> slots_;
@@ -72,8 +74,11 @@ class TFileArray {
   TFile* AjouteRacine(TFile* R);
   uint16_t GetNiveau() const;
   // The unit named N (ASCII case ignored), created for N and P when new; none
-  // when the table is full (after the user was told).
+  // when the table is full: N is then kept among UnitesRefusees, and the
+  // load tells the user once, at its end.
   TFile* GetFile(const std::string& N, const std::string& P);
+  // The units the full table left out, each once, as first named.
+  const std::vector<std::string>& UnitesRefusees() const;
   // Index of the first element that is F, or 65535.
   uint16_t GetIndex(const TFile* F) const;
   // DocFile and EMFFile of the last element (after the sort, the root of a
@@ -99,6 +104,13 @@ class TFileArray {
   // asks for a unit by name once per uses-clause entry.
   std::unordered_map<std::string, TFile*> index_noms_;
   uint16_t indexes_ = 0;
+  // Made at the first unit refused: every unit has two lists, and none of
+  // them refuses by name.
+  struct Refus {
+    std::vector<std::string> noms;
+    std::unordered_set<std::string> majuscules;
+  };
+  std::unique_ptr<Refus> refus_;
 };
 
 // The loaded project: none when no project is loaded.

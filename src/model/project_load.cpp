@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "settings/directive_options.h"
 #include "settings/locations.h"
+#include "settings/settings.h"
 
 namespace quillmap {
 
@@ -29,6 +30,48 @@ NomsDeFichier DecomposeNom(const std::string& F) {
 }
 
 namespace {
+
+// The names a message gives; the others are counted.
+constexpr size_t kUnitesNommees = 10;
+
+TOmissions gOmissions;
+
+// The folders a full list refuses are collected for the life of the object,
+// whatever leaves the load.
+class CollecteDossiers {
+ public:
+  explicit CollecteDossiers(std::vector<std::string>& dossiers) : precedente_(LocalisationsRefusees) {
+    LocalisationsRefusees = &dossiers;
+  }
+  ~CollecteDossiers() { LocalisationsRefusees = precedente_; }
+  CollecteDossiers(const CollecteDossiers&) = delete;
+  CollecteDossiers& operator=(const CollecteDossiers&) = delete;
+
+ private:
+  std::vector<std::string>* precedente_;
+};
+
+// One message for every limit the load met: a project past a limit meets it
+// at every unit or folder beyond, and the user could only answer each alike.
+void SignaleOmissions(const TOmissions& o) {
+  if (o.Complet()) return;
+  std::string texte;
+  if (!o.Unites.empty()) {
+    const size_t n = o.Unites.size();
+    texte = "Insufficient room in units array\r\n" + std::to_string(n) + (n == 1 ? " unit was" : " units were") +
+            " left out: ";
+    for (size_t i = 0; i < n && i < kUnitesNommees; ++i) texte += (i ? ", " : "") + o.Unites[i];
+    if (n > kUnitesNommees) texte += " and " + std::to_string(n - kUnitesNommees) + " more";
+    texte += ".\r\nRaise \"Maximum units\" (now " + std::to_string(Parametres().MaxUnites) +
+             ") in Options/Locations, or give quillmap-cli --max-units N.";
+  }
+  if (!o.Dossiers.empty()) texte += (texte.empty() ? "" : "\r\n") + TexteLocalisationsPleines(o.Dossiers);
+  if (o.Unites.empty()) {
+    Avertissement(texte);
+  } else {
+    ErreurAvecChoix(texte);
+  }
+}
 
 // The root takes the extension of the file that was opened, so a Lazarus
 // program (".lpr") is found as itself; a ".pas" unit is looked up as ".PAS".
@@ -68,7 +111,12 @@ void SignaleDirectives(const TContexteDirectives* directives) {
 
 }  // namespace
 
+const TOmissions& Omissions() { return gOmissions; }
+
 bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation) {
+  gOmissions = TOmissions{};
+  std::vector<std::string> dossiers_refuses;
+  CollecteDossiers collecte(dossiers_refuses);
   NomsDeFichier n = DecomposeNom(F);
   ChangeRepertoireCourant(n.Dossier);
   // One view of the folders, one reading of the settings and one reading of
@@ -89,6 +137,10 @@ bool ChargeEtTrie(const std::string& F, const std::function<void()>& preparation
     ChargeProjet(n.Base);
     redemarre = true;
   }
+  // The units the last build left out: the first build's went with it.
+  gOmissions.Unites = Fichiers->UnitesRefusees();
+  gOmissions.Dossiers = std::move(dossiers_refuses);
+  SignaleOmissions(gOmissions);
   SignaleDirectives(directives.get());
   AfficheEtat("Sorting diagram's branches ...");
   TrieProjet();

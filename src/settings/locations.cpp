@@ -10,11 +10,13 @@
 namespace quillmap {
 
 bool LocalisationsImplicites = false;
+std::vector<std::string>* LocalisationsRefusees = nullptr;
 
 namespace {
 
 constexpr const char* kExtensions[] = {"PAS", "DPR", "INC"};
-constexpr int kLimiteAjout = 99;
+// The folders named in a message; the others are counted.
+constexpr size_t kDossiersNommes = 10;
 
 uint64_t DernierNumero = 0;
 
@@ -91,11 +93,17 @@ int TrouveLocalisation(const std::string& D) {
 
 int AjouteLocalisation(int P, const std::string& D, bool I) {
   TParametres& p = Parametres();
-  if (p.NbLocalisations >= kLimiteAjout) {
-    Avertissement(
-        "Maximal locations number is reached !\r\n"
-        "Please delete some by mean of Options/Locations menu\r\n"
-        "otherwise diagram will be invalid.");
+  if (p.NbLocalisations >= p.MaxLocalisations) {
+    if (LocalisationsRefusees == nullptr) {
+      Avertissement(TexteLocalisationsPleines());
+    } else if (TrouveLocalisation(D) < 0) {
+      // Refused at the first build, and again at its restart.
+      std::vector<std::string>& r = *LocalisationsRefusees;
+      const std::string E = MajusculesAscii(D);
+      bool connu = false;
+      for (const std::string& d : r) connu = connu || MajusculesAscii(d) == E;
+      if (!connu) r.push_back(D);
+    }
     return -1;
   }
   int k = TrouveLocalisation(D);
@@ -108,6 +116,9 @@ int AjouteLocalisation(int P, const std::string& D, bool I) {
   // The colour of the first location, unless that one is the current
   // directory (which a new first location does not inherit).
   TColor couleur_premiere = (n > 1) ? Loc(0)->Couleur : 0;
+  // Room for the new slot first: taking it moves the slots, which would
+  // leave the move below reading one that is gone.
+  p.ListeLocalisations[n];
   for (int i = n; i > P; --i) p.ListeLocalisations[i] = std::move(p.ListeLocalisations[i - 1]);
   auto nouvelle = std::make_unique<TLocation>(D);
   nouvelle->Couleur = P > 0 ? Loc(P - 1)->Couleur : couleur_premiere;
@@ -117,6 +128,21 @@ int AjouteLocalisation(int P, const std::string& D, bool I) {
   p.ListeLocalisations[P] = std::move(nouvelle);
   p.NbLocalisations = uint16_t(n + 1);
   return P;
+}
+
+std::string TexteLocalisationsPleines(const std::vector<std::string>& refusees) {
+  std::string texte =
+      "Maximal locations number is reached !\r\n"
+      "Please delete some by mean of Options/Locations menu\r\n"
+      "otherwise diagram will be invalid.";
+  if (refusees.empty()) return texte;
+  const size_t n = refusees.size();
+  texte += "\r\n" + std::to_string(n) + (n == 1 ? " folder was" : " folders were") + " left out:";
+  for (size_t i = 0; i < n && i < kDossiersNommes; ++i) texte += "\r\n  " + refusees[i];
+  if (n > kDossiersNommes) texte += "\r\n  and " + std::to_string(n - kDossiersNommes) + " more";
+  texte += "\r\nRaise \"Maximum locations\" (now " + std::to_string(Parametres().MaxLocalisations) +
+           ") in Options/Locations, or give quillmap-cli --max-locations N.";
+  return texte;
 }
 
 void SupprimeLocalisation(int k) {

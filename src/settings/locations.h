@@ -67,8 +67,13 @@ class TLocation {
 
 int TrouveLocalisation(const std::string& D);
 // Inserts a location for D at P (or just before the current-directory
-// location), or re-flags the existing one; -1 with a warning when full.
+// location), or re-flags the existing one; -1 with a warning when full
+// (MaxLocalisations of the settings), or, while a load collects them
+// (LocalisationsRefusees), -1 with D kept there.
 int AjouteLocalisation(int P, const std::string& D, bool I);
+// The warning of a full list; with the folders a load could not add, what
+// lifts the limit and which folders were left out.
+std::string TexteLocalisationsPleines(const std::vector<std::string>& refusees = {});
 void SupprimeLocalisation(int k);
 void EchangeLocalisations(int i, int j);
 // Rebuilds location k on folder D, as if it had been created there: D made
@@ -89,5 +94,10 @@ void DeReferenceToutes();
 // LocalisationsImplicites: a load added an implicit location and must run
 // once more. Raised by the resolution of unit names, read by the load.
 extern bool LocalisationsImplicites;
+
+// Set by a load for its duration: a project can name many folders past the
+// limit, and the user is told once, at the end, which ones. Each folder the
+// full list refuses is kept once, in the order met; none is warned of.
+extern std::vector<std::string>* LocalisationsRefusees;
 
 }  // namespace quillmap

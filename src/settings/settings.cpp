@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/config_dir.h"
@@ -26,8 +27,9 @@ constexpr const char* kCouleurRepertoireCourant = "Couleur pour r\xE9pertoire co
 constexpr const char* kCouleurUnitesDeBase = "Couleur pour unit\xE9s de base";
 constexpr const char* kCouleurFichierNonTrouve = "Couleur pour fichier non trouv\xE9";
 constexpr const char* kMSWord95 = "MSWord95";
+constexpr const char* kNombreMaximalUnites = "NombreMaximalUnites";
+constexpr const char* kNombreMaximalLocalisations = "NombreMaximalLocalisations";
 constexpr const char* kAbsent = "#";
-constexpr int kMaxLocalisationsChargees = 100;
 
 std::unique_ptr<RegIniFile> gRegistre;
 
@@ -72,6 +74,20 @@ std::unique_ptr<TLocation> LocalisationCourante(const RegIniFile& r) {
   return L;
 }
 
+// A limit as stored, brought within its bounds; its default when absent or
+// not a number.
+uint16_t LitLimite(const RegIniFile& r, const char* nom, const TBornes& bornes) {
+  return uint16_t(bornes.Borne(r.ReadInteger(kSectionOptions, nom, bornes.Defaut)));
+}
+
+// A limit at its default is written only over a value stored before: the
+// settings of a user who never changed it stay as they were.
+void EcritLimite(RegIniFile& r, const char* nom, const TBornes& bornes, int valeur) {
+  if (valeur != bornes.Defaut || r.ReadString(kSectionOptions, nom, kAbsent) != kAbsent) {
+    r.WriteInteger(kSectionOptions, nom, valeur);
+  }
+}
+
 uint8_t Octet(std::string_view texte) { return uint8_t(TexteEnEntier(std::string(texte)).value_or(0) & 0xFF); }
 
 // Cuts texte at its first comma: returns what comes before, leaves the rest.
@@ -83,6 +99,10 @@ std::string_view Avant(std::string_view& texte) {
 }
 
 }  // namespace
+
+const std::unique_ptr<TLocation> TListeLocalisations::aucune_;
+
+void TListeLocalisations::Agrandit(size_t n) { slots_.resize(n); }
 
 TParametres::TParametres() = default;
 TParametres::~TParametres() = default;
@@ -113,6 +133,8 @@ void ChargeParametres() {
   p.CouleurUnitesDeBase = LitCouleur(r, kCouleurUnitesDeBase);
   p.CouleurFichierNonTrouve = LitCouleur(r, kCouleurFichierNonTrouve);
   p.MSWord95 = r.ReadBool(kSectionOptions, kMSWord95, true);
+  p.MaxUnites = LitLimite(r, kNombreMaximalUnites, kBornesUnites);
+  p.MaxLocalisations = LitLimite(r, kNombreMaximalLocalisations, kBornesLocalisations);
   p.IconePrincipale.clear();
 }
 
@@ -123,11 +145,15 @@ void ChargeLocalisations() {
   // across another process's write, they would not match.
   HiveSnapshot instantane;
   RegIniFile r = Magasin();
+  // One more than an insertion takes: a list saved full keeps all of it. A
+  // limit below the default takes nothing away from what the default loads:
+  // it refuses insertions only, as for a list made longer in the editor.
+  const int chargees = std::max<int>(p.MaxLocalisations, kBornesLocalisations.Defaut) + 1;
   int n = r.ReadInteger(kSectionLocalisations, kNombre, -1);
-  if (n < 0 || n > kMaxLocalisationsChargees) n = CompteLocalisationsStockees(r);
-  // A stored count of 100 leaves the stored location 99 unread: the slot
-  // goes to the current directory.
-  int stockees = n + 1 > kMaxLocalisationsChargees ? kMaxLocalisationsChargees - 1 : n;
+  if (n < 0 || n > chargees) n = CompteLocalisationsStockees(r);
+  // A stored count of 100 (at the default limit) leaves the stored location
+  // 99 unread: the slot goes to the current directory.
+  int stockees = n + 1 > chargees ? chargees - 1 : n;
   int total = 0;
   std::string sans_dossier;
   int nb_sans_dossier = 0;
@@ -141,6 +167,13 @@ void ChargeLocalisations() {
   p.ListeLocalisations[total++] = LocalisationCourante(r);
   p.NbLocalisations = uint16_t(total);
   p.LocalisationsChargees = true;
+  // A list stored under a higher limit than today's: the next save stores
+  // the shorter one, so the user hears of it.
+  if (n > stockees && p.MaxLocalisations > kBornesLocalisations.Defaut) {
+    Avertissement("Stored locations " + std::to_string(stockees) + " to " + std::to_string(n - 1) +
+                  " are beyond \"Maximum locations\" (" + std::to_string(p.MaxLocalisations) +
+                  "); they are left out.");
+  }
   if (nb_sans_dossier == 1) {
     Avertissement("Stored location " + sans_dossier + " has no folder; it is left out.");
   } else if (nb_sans_dossier > 1) {
@@ -163,6 +196,8 @@ void SauveParametres() {
   if (p.LocalisationsChargees) r.WriteInteger(kSectionLocalisations, kNombre, p.NbLocalisations - 1);
   SauveLocalisations();
   r.WriteBool(kSectionOptions, kMSWord95, p.MSWord95);
+  EcritLimite(r, kNombreMaximalUnites, kBornesUnites, p.MaxUnites);
+  EcritLimite(r, kNombreMaximalLocalisations, kBornesLocalisations, p.MaxLocalisations);
   lot.Commit();
   gRegistre.reset();
 }

@@ -16,17 +16,52 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/color.h"
 #include "platform/registry.h"
 
 namespace quillmap {
 
-class TLocation;
-
 inline constexpr const char* kCleProduit = "Software\\Brannoch\\Quillmap";
 inline constexpr int kMaxUnitesDeBase = 50;
-inline constexpr int kMaxLocalisations = 101;  // slots 0 to 100
+
+// How many units a project table takes, the root included, and how many
+// locations the list takes by insertion (a stored list loads one more: the
+// current directory after 99 stored ones at the default; never fewer than
+// at the default). Settings of their own, stored as "Options" /
+// "NombreMaximalUnites" and "NombreMaximalLocalisations" once changed, with
+// these defaults and bounds: the counts are 16-bit, and 65535 is the table's
+// "no such element".
+struct TBornes {
+  int Min;
+  int Defaut;
+  int Max;
+  int Borne(long v) const { return v < Min ? Min : v > Max ? Max : int(v); }
+};
+inline constexpr TBornes kBornesUnites{1, 1000, 65000};
+inline constexpr TBornes kBornesLocalisations{1, 99, 9999};
+
+class TLocation;
+
+// The slots of the locations. Room is taken as slots are set, so that the
+// limit can be raised without the list of a small project costing more; a
+// slot never set holds none.
+class TListeLocalisations {
+ public:
+  std::unique_ptr<TLocation>& operator[](size_t i) {
+    if (i >= slots_.size()) Agrandit(i + 1);
+    return slots_[i];
+  }
+  const std::unique_ptr<TLocation>& operator[](size_t i) const { return i < slots_.size() ? slots_[i] : aucune_; }
+
+ private:
+  // Where TLocation is known: resizing may free slots.
+  void Agrandit(size_t n);
+
+  std::vector<std::unique_ptr<TLocation>> slots_;
+  static const std::unique_ptr<TLocation> aucune_;
+};
 
 struct TParametres {
   std::string RepertoireTemporaire;
@@ -37,11 +72,16 @@ struct TParametres {
   uint16_t NbLocalisations = 0;
   // Slots 0 to NbLocalisations - 1 hold the locations, the last of them the
   // current-directory location; the record owns them.
-  std::array<std::unique_ptr<TLocation>, kMaxLocalisations> ListeLocalisations;
+  TListeLocalisations ListeLocalisations;
   TColor CouleurUnitesDeBase = 0;
   TColor CouleurFichierNonTrouve = 0;
   bool LocalisationsChargees = false;
   bool MSWord95 = true;
+  // The limits of a load (kBornesUnites, kBornesLocalisations), read at
+  // start, changed by the locations editor (or, for one run, by the command
+  // line), written at unload.
+  uint16_t MaxUnites = kBornesUnites.Defaut;
+  uint16_t MaxLocalisations = kBornesLocalisations.Defaut;
   std::string IconePrincipale;  // empty until the IDE expert provides one
 
   TParametres();

@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -144,6 +146,26 @@ TfLocalisations::TfLocalisations(QWidget* parent) : QDialog(parent) {
   connect(Bas, &QToolButton::clicked, this, &TfLocalisations::BasClick);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { OuvreManuel(this, QStringLiteral("menus")); });
 
+  // A limit's field, labelled above it, writing the record as it changes.
+  auto limite = [Panel1](const QString& titre, const TBornes& bornes, uint16_t TParametres::*champ) {
+    auto* champ_saisie = new QSpinBox(Panel1);
+    champ_saisie->setRange(bornes.Min, bornes.Max);
+    champ_saisie->setValue(Parametres().*champ);
+    champ_saisie->setAccelerated(true);
+    auto* etiquette = new QLabel(titre, Panel1);
+    etiquette->setWordWrap(true);
+    etiquette->setBuddy(champ_saisie);
+    QObject::connect(champ_saisie, &QSpinBox::valueChanged, champ_saisie,
+                     [champ](int v) { Parametres().*champ = uint16_t(v); });
+    return std::pair{etiquette, champ_saisie};
+  };
+  auto [etiquette_unites, max_unites] =
+      limite(QStringLiteral("Maximum &units"), kBornesUnites, &TParametres::MaxUnites);
+  auto [etiquette_localisations, max_localisations] =
+      limite(QStringLiteral("Maximum l&ocations"), kBornesLocalisations, &TParametres::MaxLocalisations);
+  seMaxUnites = max_unites;
+  seMaxLocalisations = max_localisations;
+
   auto* fleches = new QHBoxLayout;
   fleches->addWidget(Haut);
   fleches->addWidget(Bas);
@@ -152,6 +174,10 @@ TfLocalisations::TfLocalisations(QWidget* parent) : QDialog(parent) {
   for (QPushButton* b : {Button1, bInserer, bSupprimer, bEditer}) boutons->addWidget(b);
   boutons->addLayout(fleches);
   boutons->addStretch();
+  for (QWidget* w : std::initializer_list<QWidget*>{etiquette_unites, seMaxUnites, etiquette_localisations,
+                                                    seMaxLocalisations}) {
+    boutons->addWidget(w);
+  }
   boutons->addWidget(BitBtn2);
 
   auto* cadre = new QHBoxLayout(this);
@@ -164,6 +190,10 @@ TfLocalisations::~TfLocalisations() {
 }
 
 void TfLocalisations::MiseEnPage() {
+  // The record may have changed since the window was made (settings read
+  // again, another run's values).
+  seMaxUnites->setValue(Parametres().MaxUnites);
+  seMaxLocalisations->setValue(Parametres().MaxLocalisations);
   const int n = Parametres().NbLocalisations;
   const int ligne = DrawGrid->currentRow();
   const int colonne = std::max(DrawGrid->currentColumn(), 0);

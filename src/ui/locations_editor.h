@@ -11,10 +11,15 @@
 //
 // Before the first load the locations are not loaded yet: the grid is then
 // empty and every command does nothing.
+//
+// Below the buttons, the limits of a load: how many units the table takes
+// and how many locations the list takes. They change the settings record at
+// once, within the settings' bounds, and take effect at the reload.
 
 #include <QDialog>
 
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QToolButton;
 
@@ -50,6 +55,8 @@ class TfLocalisations : public QDialog {
   QToolButton* Bas = nullptr;
   QPushButton* BitBtn2 = nullptr;  // "&Help": the manual
   QTableWidget* DrawGrid = nullptr;
+  QSpinBox* seMaxUnites = nullptr;         // "Maximum units"
+  QSpinBox* seMaxLocalisations = nullptr;  // "Maximum locations"
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -297,9 +297,8 @@ TEST(CliHooks, WritesEachWarningOnceAndCountsTheRepeatsAtTheEnd) {
   }
 }
 
-// A warning reached at every folder past the limit of locations reaches the
-// user once, with its count; the table on stdout and the exit status are
-// those of any run.
+// Folders past the limit of locations reach the user once, with those left
+// out; the table is printed, and the exit status says it is incomplete.
 TEST_F(CliTest, RepeatedWarningIsWrittenOnceWithItsCount) {
   test::ScopedTempDir projet;
   projet.Write("P.dpr", "program P;\nbegin end.\n");
@@ -312,17 +311,21 @@ TEST_F(CliTest, RepeatedWarningIsWrittenOnceWithItsCount) {
     args.push_back(d);
   }
   Resultat r = Lance(args, projet.path());
-  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.code, 4) << r.err;
   Json j = Json::parse(r.out);
   // 99 locations at most: the current directory and 98 of the -L folders.
   EXPECT_EQ(j["locations"].size(), 99u);
   const std::string premiere = "Warning: Maximal locations number is reached !\n";
   size_t ou = r.err.find(premiere);
-  ASSERT_NE(ou, std::string::npos) << r.err;
+  ASSERT_EQ(ou, 0u) << r.err;
   EXPECT_EQ(r.err.find(premiere, ou + 1), std::string::npos) << "written more than once:\n" << r.err;
-  const std::string resume = "(the warning \"Maximal locations number is reached ! ...\" came " +
-                             std::to_string(kDossiers - 98) + " times in all)\n";
-  EXPECT_TRUE(r.err.ends_with(resume)) << r.err;
+  EXPECT_NE(r.err.find(std::to_string(kDossiers - 98) + " folders were left out:\n  " +
+                       fs::canonical(projet.path()).string() + "/d98\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("--max-locations N.\n")) << r.err;
+  EXPECT_EQ(j["incomplete"]["foldersLeftOut"].size(), size_t(kDossiers - 98));
+  EXPECT_EQ(j["incomplete"]["maxLocations"], 99);
 }
 
 // An error the load goes on after is counted as a warning is: a uses clause
@@ -347,12 +350,88 @@ TEST_F(CliTest, RepeatedErrorIsWrittenOnceWithItsCount) {
   for (int i = 1; i < 1100; ++i) uses += ", U" + std::to_string(i);
   projet.Write("P.dpr", uses + ";\nbegin end.\n");
   Resultat r = Lance({"list", "P.dpr"}, projet.path());
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Json::parse(r.out)["units"].size(), 1000u);
+  ASSERT_EQ(r.code, 4) << r.err;
+  Json j = Json::parse(r.out);
+  EXPECT_EQ(j["units"].size(), 1000u);
   // The root and 999 units fill the table: the 101 names after them are refused.
-  EXPECT_EQ(r.err,
-            "Error: Insufficient room in units array (going on)\n"
-            "(the error \"Insufficient room in units array\" came 101 times in all)\n");
+  EXPECT_EQ(
+      r.err,
+      "Error: Insufficient room in units array\n"
+      "101 units were left out: U999, U1000, U1001, U1002, U1003, U1004, U1005, U1006, U1007, U1008 and 91 "
+      "more.\n"
+      "Raise \"Maximum units\" (now 1000) in Options/Locations, or give quillmap-cli --max-units N. (going on)\n");
+  const Json& manque = j["incomplete"]["unitsLeftOut"];
+  ASSERT_EQ(manque.size(), 101u);
+  EXPECT_EQ(manque.front(), "U999");
+  EXPECT_EQ(manque.back(), "U1099");
+  EXPECT_EQ(j["incomplete"]["maxUnits"], 1000);
+  EXPECT_TRUE(j["incomplete"]["foldersLeftOut"].empty());
+}
+
+// The limits of one run: every command that loads takes them, within the
+// settings' bounds; past a limit it does its work and exits 4 (a cycle found
+// keeps its 3); a raised limit gives the whole table, exactly as a load
+// that never met one, and nothing is written to the settings.
+TEST_F(CliTest, LimitsOfOneRunAndTheIncompleteStatus) {
+  test::ScopedTempDir projet;
+  projet.Write("P.dpr", "program P;\nuses A, B, C;\nbegin end.\n");
+  projet.Write("A.pas", "unit A; interface uses B; implementation end.");
+  projet.Write("B.pas", "unit B; interface uses A; implementation end.");
+  projet.Write("C.pas", "unit C; interface implementation end.");
+  struct Cas {
+    std::vector<std::string> args;
+    int code;
+    const char* message;  // in stderr; nullptr: nothing there
+  } cas[] = {
+      {{"list", "P.dpr", "--max-units", "0"}, 2, "--max-units needs a number from 1 to 65000, not '0'"},
+      {{"list", "P.dpr", "--max-units", "65001"}, 2, "--max-units needs a number from 1 to 65000"},
+      {{"list", "P.dpr", "--max-units", "3x"}, 2, "not '3x'"},
+      {{"list", "P.dpr", "--max-units", "99999999999999999999"}, 2, "--max-units needs a number"},
+      {{"list", "P.dpr", "--max-locations", "10000"}, 2, "--max-locations needs a number from 1 to 9999"},
+      {{"list", "P.dpr", "--max-locations"}, 2, "option '--max-locations' needs a value"},
+      {{"list", "P.dpr", "--max-units", "65000", "--max-locations", "9999"}, 0, nullptr},
+      {{"list", "P.dpr", "--max-units", "4"}, 0, nullptr},
+      {{"list", "P.dpr", "--max-units", "3"}, 4, "1 unit was left out: C."},
+      {{"draw", "P.dpr", "-o", "p.svg", "--max-units", "3"}, 4, "Insufficient room in units array"},
+      {{"export", "P.dpr", "--format", "csv", "--max-units", "3"}, 4, "Insufficient room in units array"},
+      {{"users", "P.dpr", "A", "--max-units", "3"}, 4, "Insufficient room in units array"},
+      {{"cycles", "P.dpr", "--max-units", "3"}, 3, "Insufficient room in units array"},
+      {{"cycles", "P.dpr", "--max-units", "2"}, 4, "2 units were left out: B, C."},
+      {{"list", "P.dpr", "--max-locations", "1", "-L", "lib"}, 4, "1 folder was left out:"},
+  };
+  projet.MakeDir("lib");
+  for (const Cas& c : cas) {
+    Resultat r = Lance(c.args, projet.path());
+    EXPECT_EQ(r.code, c.code) << testing::PrintToString(c.args) << "\n" << r.err;
+    if (c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << testing::PrintToString(c.args) << "\n" << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << testing::PrintToString(c.args);
+    }
+  }
+  Resultat defaut = Lance({"list", "P.dpr"}, projet.path());
+  Resultat large = Lance({"list", "P.dpr", "--max-units", "65000", "--max-locations", "9999"}, projet.path());
+  EXPECT_EQ(large.out, defaut.out);
+  EXPECT_EQ(Json::parse(defaut.out).count("incomplete"), 0u);
+  EXPECT_TRUE(fs::is_empty(config_.path()));
+}
+
+// The stored limits apply to every run; the command line's go over them
+// for its run only.
+TEST_F(CliTest, StoredLimitsApplyAndTheCommandLineGoesOnTop) {
+  test::ScopedTempDir projet;
+  projet.Write("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
+  const std::string hive = config_.path() + "/HKEY_CURRENT_USER.reg";
+  std::ofstream(hive) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoch\\Quillmap\\Options]\n"
+                         "\"NombreMaximalUnites\"=\"2\"\n";
+  const std::string avant = test::ReadFile(hive);
+  Resultat r = Lance({"list", "P.dpr"}, projet.path());
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["incomplete"]["unitsLeftOut"], Json::array({"B"}));
+  EXPECT_NE(r.err.find("(now 2)"), std::string::npos) << r.err;
+  r = Lance({"list", "P.dpr", "--max-units", "3"}, projet.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::ReadFile(hive), avant);
 }
 
 // File and folder names that are not UTF-8 (Latin-1) or that Windows-1252

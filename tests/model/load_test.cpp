@@ -270,7 +270,11 @@ TEST_F(LoadTest, TableHoldsAtMostAThousandUnits) {
   Ecris("P.dpr", uses + ";\nbegin end.\n");
   Charge("P.dpr");
   EXPECT_EQ(Fichiers->Nombre, 1000);
-  EXPECT_EQ(hooks_.choix, std::vector<std::string>{"Insufficient room in units array"});
+  EXPECT_EQ(hooks_.choix,
+            std::vector<std::string>{"Insufficient room in units array\r\n1 unit was left out: U1000.\r\n"
+                                     "Raise \"Maximum units\" (now 1000) in Options/Locations, or give quillmap-cli "
+                                     "--max-units N."});
+  EXPECT_EQ(Omissions().Unites, std::vector<std::string>{"U1000"});
   EXPECT_EQ(Unite("P")->ListeImplementation->Nombre, 999);
 
   hooks_.reponses = {false};  // Cancel ends the work
@@ -284,6 +288,93 @@ TEST_F(LoadTest, AClauseLongerThanAListKeepsWhatFits) {
   Charge("P.dpr");
   EXPECT_EQ(Unite("P")->ListeImplementation->Nombre, kCapaciteTable);
   EXPECT_EQ(hooks_.avertissements.size(), 1u);
+}
+
+// Past the limit of units, every unit the table refuses is left out of the
+// lists that name it, and the load tells them once at its end, each once, in
+// the order met, the first ten by name.
+TEST_F(LoadTest, UnitsPastTheLimitAreToldOnceAtTheEndOfTheLoad) {
+  Ecris("P.dpr", "program P;\nuses A, B;\nbegin end.\n");
+  Ecris("A.pas", "unit A; interface uses X, Y; implementation uses Z; end.");
+  Ecris("B.pas", "unit B; interface uses Y, W; implementation uses X; end.");
+  Parametres().MaxUnites = 3;
+  Charge("P.dpr");
+  EXPECT_EQ(Table(), "B@0:1\nA@0:1\nP@0:2 m(B A)\n");
+  EXPECT_EQ(Omissions().Unites, (std::vector<std::string>{"X", "Y", "Z", "W"}));
+  ASSERT_EQ(hooks_.choix.size(), 1u);
+  EXPECT_TRUE(
+      hooks_.choix[0].starts_with("Insufficient room in units array\r\n4 units were left out: X, Y, Z, W.\r\n"
+                                  "Raise \"Maximum units\" (now 3)"))
+      << hooks_.choix[0];
+  EXPECT_TRUE(hooks_.avertissements.empty());
+
+  // The next load starts afresh: complete, it tells nothing.
+  hooks_.choix.clear();
+  Parametres().MaxUnites = 7;
+  Charge("P.dpr");
+  EXPECT_TRUE(Omissions().Complet());
+  EXPECT_TRUE(hooks_.choix.empty());
+
+  std::string uses = "program Q;\nuses U0";
+  for (int i = 1; i < 30; ++i) uses += ", U" + std::to_string(i);
+  Ecris("Q.dpr", uses + ";\nbegin end.\n");
+  Parametres().MaxUnites = 10;
+  Charge("Q.dpr");
+  ASSERT_EQ(hooks_.choix.size(), 1u);
+  EXPECT_NE(
+      hooks_.choix[0].find("21 units were left out: U9, U10, U11, U12, U13, U14, U15, U16, U17, U18 and 11 more."),
+      std::string::npos)
+      << hooks_.choix[0];
+  EXPECT_EQ(Omissions().Unites.size(), 21u);
+}
+
+// A raised limit takes more units, and a uses clause can name them all.
+TEST_F(LoadTest, ARaisedLimitHoldsLargerTablesAndClauses) {
+  std::string uses = "program P;\nuses U1";
+  for (int i = 2; i <= 1500; ++i) uses += ", U" + std::to_string(i);
+  Ecris("P.dpr", uses + ";\nbegin end.\n");
+  Parametres().MaxUnites = 2000;
+  Charge("P.dpr");
+  EXPECT_EQ(Fichiers->Nombre, 1501);
+  EXPECT_EQ(Unite("P")->ListeImplementation->Nombre, 1500);
+  EXPECT_TRUE(Omissions().Complet());
+  EXPECT_TRUE(hooks_.choix.empty());
+  EXPECT_TRUE(hooks_.avertissements.empty());
+}
+
+// In-clauses in more folders than the list takes: the build restarts once,
+// both builds meet the full list, and the user hears of it once, with the
+// units the last build left out, in one message.
+TEST_F(LoadTest, BothLimitsMetAcrossTheRestartMakeOneMessage) {
+  std::string uses = "program P;\nuses ";
+  for (int i = 0; i < 5; ++i) {
+    const std::string n = std::to_string(i);
+    Ecris("d" + n + "/V" + n + ".pas", "unit V" + n + "; interface uses W" + n + "; implementation end.");
+    uses += (i ? ", V" : "V") + n + " in 'd" + n + "\\V" + n + ".pas'";
+  }
+  Ecris("P.dpr", uses + ";\nbegin end.\n");
+  Parametres().MaxLocalisations = 3;
+  Parametres().MaxUnites = 5;
+  EXPECT_TRUE(Charge("P.dpr"));
+  EXPECT_EQ(Parametres().NbLocalisations, 3);
+  // The root's own units first: V4 never reaches its folder.
+  EXPECT_EQ(Omissions().Dossiers, (std::vector<std::string>{Chemin("d2"), Chemin("d3")}));
+  EXPECT_EQ(Omissions().Unites, (std::vector<std::string>{"V4", "W0", "W1"}));
+  ASSERT_EQ(hooks_.choix.size(), 1u);
+  EXPECT_TRUE(hooks_.avertissements.empty());
+  const std::string& texte = hooks_.choix[0];
+  EXPECT_TRUE(texte.starts_with("Insufficient room in units array\r\n3 units were left out: V4, W0, W1.\r\n")) << texte;
+  EXPECT_NE(texte.find("\r\nMaximal locations number is reached !\r\n"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("2 folders were left out:\r\n  " + Chemin("d2") + "\r\n"), std::string::npos) << texte;
+
+  // The folders alone: a warning, no choice.
+  hooks_.choix.clear();
+  Parametres().MaxUnites = 1000;
+  Charge("P.dpr");
+  EXPECT_TRUE(hooks_.choix.empty());
+  ASSERT_EQ(hooks_.avertissements.size(), 1u);
+  EXPECT_TRUE(hooks_.avertissements[0].starts_with("Maximal locations number is reached !\r\n"))
+      << hooks_.avertissements[0];
 }
 
 TEST_F(LoadTest, UnreadableUnitEndsTheLoadWithItsName) {

@@ -75,6 +75,65 @@ TEST_F(LocationsTest, NinetyNineLocationsAreTheLimit) {
                                      "otherwise diagram will be invalid."});
 }
 
+// The limit is the setting's; below the list's length it keeps the list
+// whole and refuses insertions, and the insertions past 99 keep the
+// neighbours' order and colours as below it.
+TEST_F(LocationsTest, TheLimitIsTheSettingsOne) {
+  Parametres().MaxLocalisations = 3;
+  EXPECT_EQ(AjouteLocalisation(-1, "/nowhere/a", false), 0);
+  EXPECT_EQ(AjouteLocalisation(-1, "/nowhere/b", false), 1);
+  EXPECT_EQ(AjouteLocalisation(-1, "/nowhere/c", false), -1);
+  EXPECT_EQ(hooks_.avertissements.size(), 1u);
+  Parametres().MaxLocalisations = 2;
+  EXPECT_EQ(Nb(), 3) << "a lower limit takes nothing away";
+
+  Parametres().MaxLocalisations = 200;
+  Loc(0).Couleur = RGB(1, 2, 3);
+  for (int i = 0; Nb() < 150; ++i) ASSERT_GE(AjouteLocalisation(0, "/more/" + std::to_string(i), false), 0);
+  EXPECT_EQ(Loc(0).Chemin, "/more/146");
+  EXPECT_EQ(Loc(147).Chemin, "/nowhere/a");
+  EXPECT_EQ(Loc(149).Chemin, RepertoireCourant());
+  EXPECT_EQ(Loc(100).Couleur, RGB(1, 2, 3));
+  EXPECT_EQ(hooks_.avertissements.size(), 1u);
+}
+
+// While a load collects them, the folders a full list refuses are kept, each
+// once whatever its case, and nobody is warned; a folder that is already a
+// location is no folder left out.
+TEST_F(LocationsTest, AFullListKeepsTheFoldersItRefusesForTheLoad) {
+  Parametres().MaxLocalisations = 2;
+  AjouteLocalisation(-1, "/nowhere/a", false);
+  std::vector<std::string> refusees;
+  LocalisationsRefusees = &refusees;
+  for (const char* d : {"/nowhere/b", "/nowhere/a", "/NoWhere/B", "/nowhere/c", "/nowhere/b"}) {
+    EXPECT_EQ(AjouteLocalisation(-1, d, true), -1) << d;
+  }
+  LocalisationsRefusees = nullptr;
+  EXPECT_EQ(refusees, (std::vector<std::string>{"/nowhere/b", "/nowhere/c"}));
+  EXPECT_TRUE(hooks_.avertissements.empty());
+  EXPECT_EQ(Nb(), 2);
+}
+
+// The warning of a load names the folders (the first ten, then a count),
+// the setting and the option; the editor's keeps the three lines alone.
+TEST_F(LocationsTest, TheFullListWarningOfALoadNamesWhatWasLeftOut) {
+  const std::string base =
+      "Maximal locations number is reached !\r\n"
+      "Please delete some by mean of Options/Locations menu\r\n"
+      "otherwise diagram will be invalid.";
+  EXPECT_EQ(TexteLocalisationsPleines(), base);
+  EXPECT_EQ(TexteLocalisationsPleines({"/a"}), base +
+                                                   "\r\n1 folder was left out:\r\n  /a\r\n"
+                                                   "Raise \"Maximum locations\" (now 99) in Options/Locations, or "
+                                                   "give quillmap-cli --max-locations N.");
+  std::vector<std::string> douze;
+  for (int i = 0; i < 12; ++i) douze.push_back("/d" + std::to_string(i));
+  const std::string texte = TexteLocalisationsPleines(douze);
+  EXPECT_NE(texte.find("12 folders were left out:\r\n  /d0\r\n"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("  /d9\r\n  and 2 more\r\n"), std::string::npos) << texte;
+  EXPECT_EQ(texte.find("/d10"), std::string::npos) << texte;
+}
+
 TEST_F(LocationsTest, TheCurrentDirectoryCanBeNeitherDeletedNorMoved) {
   AjouteLocalisation(-1, Sous("a"), false);
   AjouteLocalisation(-1, Sous("b"), false);

@@ -349,6 +349,90 @@ TEST_F(SettingsTest, SaveWritesCountsOfZero) {
   EXPECT_EQ(r.ReadString("Options", "MSWord95", "#"), "1");
 }
 
+// The limits of a load as stored: read within their bounds, a value that is
+// not a number gives the default.
+TEST_F(SettingsTest, LimitsAreReadWithinTheirBounds) {
+  struct Cas {
+    const char* stocke;  // nullptr: absent
+    int unites;
+    int localisations;
+  };
+  const Cas cas[] = {
+      {nullptr, 1000, 99},    {"5000", 5000, 5000}, {"0", 1, 1},        {"-3", 1, 1},
+      {"70000", 65000, 9999}, {"$20", 32, 32},      {"many", 1000, 99}, {"", 1000, 99},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.stocke ? c.stocke : "absent");
+    ReinitialiseParametres();
+    RegIniFile r = Store();
+    r.EraseSection("Options");
+    if (c.stocke) {
+      r.WriteString("Options", "NombreMaximalUnites", c.stocke);
+      r.WriteString("Options", "NombreMaximalLocalisations", c.stocke);
+    }
+    ChargeParametres();
+    EXPECT_EQ(P().MaxUnites, c.unites);
+    EXPECT_EQ(P().MaxLocalisations, c.localisations);
+  }
+}
+
+// A user who never changed a limit finds no value of it in the settings; a
+// changed one is stored, and one set back to its default is stored so too.
+TEST_F(SettingsTest, LimitsAreWrittenOnceChanged) {
+  Charge();
+  SauveParametres();
+  EXPECT_EQ(Store().ReadString("Options", "NombreMaximalUnites", "#"), "#");
+  EXPECT_EQ(Store().ReadString("Options", "NombreMaximalLocalisations", "#"), "#");
+
+  ReinitialiseParametres();
+  Charge();
+  P().MaxUnites = 4000;
+  P().MaxLocalisations = 300;
+  SauveParametres();
+  ReinitialiseParametres();
+  ChargeParametres();
+  EXPECT_EQ(P().MaxUnites, 4000);
+  EXPECT_EQ(P().MaxLocalisations, 300);
+
+  P().MaxUnites = 1000;
+  SauveParametres();
+  EXPECT_EQ(Store().ReadString("Options", "NombreMaximalUnites", "#"), "1000");
+  EXPECT_EQ(Store().ReadString("Options", "NombreMaximalLocalisations", "#"), "300");
+}
+
+// A list saved with more than 99 locations under a raised limit comes back
+// whole, as a list of 99 does at the default.
+TEST_F(SettingsTest, ARaisedLocationLimitLoadsTheLongerListBack) {
+  StoreLocations(150);
+  Store().WriteString(kLoc, "Nombre", "150");
+  Store().WriteString("Options", "NombreMaximalLocalisations", "150");
+  Charge();
+  ASSERT_EQ(P().NbLocalisations, 151);
+  ExpectStoredLocation(149);
+  ExpectCurrentDirectoryLast();
+  EXPECT_TRUE(hooks_.avertissements.empty());
+  EXPECT_EQ(AjouteLocalisation(-1, dir_.path() + "/more", false), -1);
+  hooks_.avertissements.clear();
+
+  ReinitialiseParametres();
+  Store().WriteString("Options", "NombreMaximalLocalisations", "120");
+  Charge();
+  EXPECT_EQ(P().NbLocalisations, 121) << "the count above the limit is probed, the list cut as at 99";
+  EXPECT_EQ(hooks_.avertissements, std::vector<std::string>{"Stored locations 120 to 149 are beyond \"Maximum "
+                                                            "locations\" (120); they are left out."});
+
+  // Below the default, the list loads as at the default; insertions are
+  // refused.
+  ReinitialiseParametres();
+  hooks_.avertissements.clear();
+  Store().WriteString(kLoc, "Nombre", "60");
+  Store().WriteString("Options", "NombreMaximalLocalisations", "10");
+  Charge();
+  EXPECT_EQ(P().NbLocalisations, 61);
+  EXPECT_TRUE(hooks_.avertissements.empty());
+  EXPECT_EQ(AjouteLocalisation(-1, dir_.path() + "/more", false), -1);
+}
+
 TEST_F(SettingsTest, RunWithoutBuildLeavesStoredLocationsUntouched) {
   StoreLocations(5);
   Store().WriteString(kLoc, "Nombre", "7");

@@ -767,6 +767,43 @@ TEST_F(DiagramWindowTest, LocationsInsertedMovedAndDeletedTakeEffectAtTheReload)
   fRepertoire = nullptr;
 }
 
+// A project past both limits: one message for the whole load (not one per
+// folder, nor one per build), naming what was left out; the load goes on to
+// "Ready" with what fitted.
+TEST_F(DiagramWindowTest, ALoadPastTheLimitsShowsOneMessageAndGoesOnToReady) {
+  std::string uses = "program Demo;\nuses A";
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    dir_.Write("d" + n + "/V" + n + ".pas", "unit V" + n + "; interface implementation end.");
+    uses += ", V" + n + " in 'd" + n + "\\V" + n + ".pas'";
+  }
+  dir_.Write("Demo.dpr", uses + ";\nbegin\nend.\n");
+  Parametres().MaxLocalisations = 5;
+  Parametres().MaxUnites = 10;
+  TfQuillmap& f = CreeEtCharge();
+  EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
+  ASSERT_EQ(dialogs_.Messages.size(), 1u);
+  const QString texte = dialogs_.Messages[0].Texte;
+  EXPECT_TRUE(texte.startsWith(
+      QStringLiteral("Insufficient room in units array\r\n6 units were left out: V8, V9, V10, V11, B, C.")))
+      << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QStringLiteral("Maximal locations number is reached !"))) << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QStringLiteral("4 folders were left out:"))) << texte.toStdString();
+  EXPECT_EQ(dialogs_.Messages[0].Boutons, QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(Fichiers->Nombre, 10);
+  EXPECT_EQ(Parametres().NbLocalisations, 5);
+  EXPECT_GT(f.Metafile.Width, 0);
+
+  // Raised in the settings, the next load takes them all and says nothing.
+  dialogs_.Messages.clear();
+  Parametres().MaxLocalisations = 20;
+  Parametres().MaxUnites = 20;
+  f.ChargeDiagramme();
+  EXPECT_TRUE(dialogs_.Messages.empty()) << dialogs_.Messages[0].Texte.toStdString();
+  EXPECT_EQ(Fichiers->Nombre, 16);
+  EXPECT_EQ(f.Panneau0->text(), QStringLiteral("Ready"));
+}
+
 // The cycles window lists both kinds; the chosen cycle's links are drawn
 // again in red over a drawing that keeps every record it had, until another
 // is chosen or the window closes; a reload lists the cycles anew and keeps

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -178,6 +179,45 @@ TEST_F(LocationsEditorTest, AListedFolderOrAFullListAddsNoRow) {
                                      "otherwise diagram will be invalid."});
   EXPECT_EQ(Parametres().NbLocalisations, 99);
   EXPECT_EQ(f_.DrawGrid->rowCount(), 99);
+}
+
+// The limits of a load: their fields show the record, keep within the
+// settings' bounds, and change the record as they change.
+TEST_F(LocationsEditorTest, TheLimitFieldsChangeTheRecordWithinTheirBounds) {
+  Parametres().MaxUnites = 2500;
+  f_.MiseEnPage();
+  EXPECT_EQ(f_.seMaxUnites->value(), 2500);
+  EXPECT_EQ(f_.seMaxLocalisations->value(), 99);
+  struct Cas {
+    QSpinBox* champ;
+    int min, max;
+    uint16_t TParametres::*valeur;
+  };
+  for (const Cas& c : {Cas{f_.seMaxUnites, 1, 65000, &TParametres::MaxUnites},
+                       Cas{f_.seMaxLocalisations, 1, 9999, &TParametres::MaxLocalisations}}) {
+    SCOPED_TRACE(c.champ == f_.seMaxUnites ? "units" : "locations");
+    EXPECT_EQ(c.champ->minimum(), c.min);
+    EXPECT_EQ(c.champ->maximum(), c.max);
+    c.champ->setValue(c.max + 1);
+    EXPECT_EQ(Parametres().*c.valeur, c.max);
+    c.champ->setValue(0);
+    EXPECT_EQ(Parametres().*c.valeur, c.min);
+    c.champ->setFocus();
+    c.champ->selectAll();
+    QTest::keyClicks(c.champ, QStringLiteral("150"));
+    EXPECT_EQ(Parametres().*c.valeur, 150);
+  }
+  // A list as long as the new limit refuses the next folder.
+  for (int i = 0; Parametres().NbLocalisations < 150; ++i) {
+    AjouteLocalisation(-1, "/nowhere/" + std::to_string(i), false);
+  }
+  f_.MiseEnPage();
+  f_.DrawGrid->setCurrentCell(0, 0);
+  dir_.MakeDir("new");
+  Repond(QStringLiteral("New Location"), Chemin("a"), "new");
+  f_.bInserer->click();
+  EXPECT_EQ(hooks_.avertissements.size(), 1u);
+  EXPECT_EQ(f_.DrawGrid->rowCount(), 150);
 }
 
 TEST_F(LocationsEditorTest, DeleteAndMovesNeverTouchTheCurrentDirectoryRow) {
