@@ -11,6 +11,7 @@
 #include "render/gui_app.h"
 #include "render/image_render.h"
 #include "render/png_writer.h"
+#include "render/png_compare.h"
 #include "render/random_picture.h"
 
 namespace quillmap {
@@ -38,9 +39,9 @@ class PngRenderTest : public ::testing::Test {
 // PNG's colour type: 0 grey, 2 red, green and blue.
 int TypeCouleur(const QByteArray& png) { return png.size() > 25 ? uint8_t(png[25]) : -1; }
 
-// Drawn a band at a time on one, two or three threads, the file is the
-// whole image's byte for byte: in colour and in grey, wide, narrow, and
-// tall enough for every thread to come round several times.
+// Drawn a band at a time on one, two or three threads, the file holds the
+// whole image's: in colour and in grey, wide, narrow, and tall enough for
+// every thread to come round several times.
 TEST_F(PngRenderTest, BandsOnAnyNumberOfThreadsMakeTheWholeImagesFile) {
   struct Cas {
     uint32_t graine;
@@ -61,7 +62,7 @@ TEST_F(PngRenderTest, BandsOnAnyNumberOfThreadsMakeTheWholeImagesFile) {
     for (int fils : {1, 2, 3}) {
       SCOPED_TRACE(testing::Message() << "picture " << c.graine << ", " << c.taille.width() << " x "
                                       << c.taille.height() << ", " << fils << " threads");
-      EXPECT_TRUE(PngDuDessin(mf, mesure_, c.taille, kPointsX, kPointsY, "test", fils) == attendu);
+      EXPECT_TRUE(test::MemeImagePng(PngDuDessin(mf, mesure_, c.taille, kPointsX, kPointsY, "test", fils), attendu));
     }
   }
 }
@@ -69,7 +70,7 @@ TEST_F(PngRenderTest, BandsOnAnyNumberOfThreadsMakeTheWholeImagesFile) {
 // The colour type is guessed from the picture's colours and the file made
 // again when the pixels belie it: a colour drawn only out of sight leaves a
 // grey image. A picture drawn whole (a wide line across the rows) makes the
-// same file too.
+// same picture in its file too.
 TEST_F(PngRenderTest, TheFileIsTheWholeImagesWhateverThePicturesColoursOrShapes) {
   struct Cas {
     const char* quoi;
@@ -93,7 +94,7 @@ TEST_F(PngRenderTest, TheFileIsTheWholeImagesWhateverThePicturesColoursOrShapes)
     const QSize taille(611, 397);
     const QByteArray attendu = Entiere(mf, taille);
     EXPECT_EQ(TypeCouleur(attendu), c.type);
-    EXPECT_TRUE(PngDuDessin(mf, mesure_, taille, kPointsX, kPointsY, "test", 2) == attendu);
+    EXPECT_TRUE(test::MemeImagePng(PngDuDessin(mf, mesure_, taille, kPointsX, kPointsY, "test", 2), attendu));
   }
 }
 

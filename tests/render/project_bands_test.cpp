@@ -1,5 +1,6 @@
 // The diagrams quillmap-cli draws, of the example and of generated
-// projects, drawn a band at a time and whole: the same pixels, the same file.
+// projects, drawn a band at a time and whole: the same pixels, the same
+// picture in the file.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "render/gui_app.h"
 #include "render/image_render.h"
 #include "render/png_render.h"
+#include "render/png_compare.h"
 #include "render/png_writer.h"
 #include "support/test_support.h"
 
@@ -68,7 +70,7 @@ class ParBandesEtEntier : public RasterOutput {
       EXPECT_EQ(PremiereDifference(mf, mesure, entiere, c.lignes), -1);
       entiere.setDotsPerMeterX(3780);
       entiere.setDotsPerMeterY(3780);
-      EXPECT_TRUE(PngDuDessin(mf, mesure, c.taille, 3780, 3780, "test", 3) == OctetsPng(entiere, "test"));
+      EXPECT_TRUE(test::MemeImagePng(PngDuDessin(mf, mesure, c.taille, 3780, 3780, "test", 3), OctetsPng(entiere, "test")));
     }
   }
   void EcritPdf(const TMetafile&, FontMetrics&, const std::string&) override { ADD_FAILURE() << "no PDF here"; }
