@@ -80,8 +80,8 @@ void Remplacements(std::string& s, const TOptionsFpcCfg& o) {
     const std::size_t fin = s.find('$', i + 1);
     if (fin == std::string::npos) break;
     const std::string nom = s.substr(i + 1, fin - i - 1);
-    const auto trouve = std::find_if(o.Environnement.begin(), o.Environnement.end(),
-                                     [&](const auto& v) { return v.first == nom; });
+    const auto trouve =
+        std::find_if(o.Environnement.begin(), o.Environnement.end(), [&](const auto& v) { return v.first == nom; });
     if (trouve == o.Environnement.end()) break;
     Remplace(s, "$" + nom + "$", trouve->second);
     i = s.find('$');
@@ -185,8 +185,8 @@ class LectureFpcCfg {
 
   void Fichier(const std::string& chemin, int niveau, const std::string& inclusPar, long ligneInclusion) {
     if (niveau > kProfondeurMax) {
-      throw FpcCfgError(inclusPar, ligneInclusion, "configuration files are included more than " +
-                                                       std::to_string(kProfondeurMax) + " deep");
+      throw FpcCfgError(inclusPar, ligneInclusion,
+                        "configuration files are included more than " + std::to_string(kProfondeurMax) + " deep");
     }
     const std::optional<std::string> texte = LitFichier(chemin);
     if (!texte) throw IoError("Cannot open " + chemin + ": no such file");
@@ -311,14 +311,14 @@ void DossiersDuCompilateur(const TOptionsFpcCfg& o, TParametresProjet& r) {
       r.Unites.push_back({d, OrigineDossier::FpcCfg, source});
     }
   };
-  const auto fpcdir = std::find_if(o.Environnement.begin(), o.Environnement.end(),
-                                   [](const auto& v) { return v.first == "FPCDIR"; });
+  const auto fpcdir =
+      std::find_if(o.Environnement.begin(), o.Environnement.end(), [](const auto& v) { return v.first == "FPCDIR"; });
   std::string base;
   if (fpcdir != o.Environnement.end() && !fpcdir->second.empty()) {
     base = fpcdir->second;
   } else {
-    base = EstDossier("/usr/local/lib/fpc/" + o.Version) ? "/usr/local/lib/fpc/" + o.Version
-                                                          : "/usr/lib/fpc/" + o.Version;
+    base =
+        EstDossier("/usr/local/lib/fpc/" + o.Version) ? "/usr/local/lib/fpc/" + o.Version : "/usr/lib/fpc/" + o.Version;
   }
   const std::string source = o.RepertoireCompilateur.empty() ? "fpc" : o.RepertoireCompilateur;
   ajoute(EstDossier(base + "/rtl") ? base + "/rtl/" + Cible(o) : base + "/units/" + Cible(o) + "/rtl", source);

@@ -41,10 +41,10 @@ class FpcCfgError : public std::runtime_error {
 // the machine would give is here, so that a reading never depends on more
 // than what it is given.
 struct TOptionsFpcCfg {
-  std::string Version = "3.2.2";       // $FPCVERSION
-  std::string VersionComplete = "30202";  // $FPCFULLVERSION
-  std::string Cpu = "x86_64";          // $FPCCPU; $FPCTARGET is Cpu-Os
-  std::string Os = "linux";            // $FPCOS
+  std::string Version = "3.2.2";              // $FPCVERSION
+  std::string VersionComplete = "30202";      // $FPCFULLVERSION
+  std::string Cpu = "x86_64";                 // $FPCCPU; $FPCTARGET is Cpu-Os
+  std::string Os = "linux";                   // $FPCOS
   std::string SousArchitecture = "athlon64";  // $FPCSUBARCH
   // Defined before the file is read: the target's own symbols and the -d of
   // the command line (the compiler takes those first), less its -u.

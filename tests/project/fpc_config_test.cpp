@@ -126,10 +126,9 @@ TEST(FpcConfig, ReadsSectionsIncludesWildcardsAndNamesAsFpcDoes) {
   ASSERT_EQ(cfg, dir.path() + "/fpc.cfg");
   const TParametresProjet p = LitFpcCfg(*cfg, o);
 
-  const std::string sortieEnv =
-      test::Execute("cd " + test::Cite(dir.path()) + " && HOME=" + test::Cite(dir.path()) +
-                    " QM_ICI=" + test::Cite(dir.path()) + " fpc -vti essai.pas")
-          .second;
+  const std::string sortieEnv = test::Execute("cd " + test::Cite(dir.path()) + " && HOME=" + test::Cite(dir.path()) +
+                                              " QM_ICI=" + test::Cite(dir.path()) + " fpc -vti essai.pas")
+                                    .second;
   ASSERT_NE(sortieEnv.find("Reading options from file"), std::string::npos) << sortieEnv;
   EXPECT_EQ(Chemins(p.Unites), DossiersDeFpc(sortieEnv, "unit", dir.path())) << sortieEnv;
   EXPECT_EQ(Chemins(p.Inclusions), DossiersDeFpc(sortieEnv, "include", dir.path())) << sortieEnv;
@@ -162,8 +161,8 @@ TEST(FpcConfig, FindsTheFileWhereTheCompilerLooksFirst) {
       {false, false, false, true, dir.path() + "/fpc/etc/fpc.cfg"},
   };
   for (const Cas& c : cas) {
-    for (const std::string f : {ici + "/fpc.cfg", maison + "/.fpc.cfg", config + "/fpc.cfg",
-                                dir.path() + "/fpc/etc/fpc.cfg"}) {
+    for (const std::string f :
+         {ici + "/fpc.cfg", maison + "/.fpc.cfg", config + "/fpc.cfg", dir.path() + "/fpc/etc/fpc.cfg"}) {
       std::remove(f.c_str());
     }
     if (c.courant) dir.Write("ici/fpc.cfg", "");

@@ -1,0 +1,915 @@
+#include "project/lazarus_project.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "analysis/targets.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "project/xml_tree.h"
+
+namespace quillmap {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Majuscules(std::string s) {
+  for (char &c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+bool MemeTexte(std::string_view a, std::string_view b) {
+  return Majuscules(std::string(a)) == Majuscules(std::string(b));
+}
+
+bool EstDossier(const std::string &chemin) {
+  std::error_code e;
+  return fs::is_directory(chemin, e);
+}
+
+bool EstFichier(const std::string &chemin) {
+  std::error_code e;
+  return fs::is_regular_file(chemin, e);
+}
+
+// The folder of a file, without the trailing "/".
+std::string Dossier(const std::string &fichier) { return ExpandeChemin(DossierDe(fichier)); }
+
+// A name relative to dossier made absolute, "\" read as "/".
+std::string Resout(const std::string &nom, const std::string &dossier) {
+  const std::string n = SeparateursUnix(nom);
+  return ExpandeChemin(!n.empty() && n[0] == '/' ? n : dossier + "/" + n);
+}
+
+// The Value attribute at the end of a path of elements, as the IDE's
+// configuration reader gives "path/Value"; nullptr when there is none.
+const std::string *Valeur(const TNoeudXml *n, std::string_view chemin, const TNoeudXml **ou = nullptr) {
+  const TNoeudXml *e = n != nullptr ? n->Chemin(chemin) : nullptr;
+  if (ou != nullptr) *ou = e;
+  return e != nullptr ? e->Attribut("Value") : nullptr;
+}
+
+std::string ValeurOu(const TNoeudXml *n, std::string_view chemin, std::string defaut = {}) {
+  const std::string *v = Valeur(n, chemin);
+  return v != nullptr ? *v : defaut;
+}
+
+// A list as the IDE writes it: either numbered elements (Item1, Item2... or
+// Unit0, Unit1...) under a Count attribute, or repeated elements of one name.
+std::vector<const TNoeudXml *> Liste(const TNoeudXml *parent, const std::string &nom, int premier) {
+  std::vector<const TNoeudXml *> r;
+  if (parent == nullptr) return r;
+  const std::string *compte = parent->Attribut("Count");
+  if (compte == nullptr) {
+    const TNoeudXml *c = parent->Enfant("Count");
+    if (c != nullptr) compte = c->Attribut("Value");
+  }
+  if (compte != nullptr) {
+    const long n = std::strtol(compte->c_str(), nullptr, 10);
+    for (long i = 0; i < n && i < 1000000; ++i) {
+      if (const TNoeudXml *e = parent->Enfant(nom + std::to_string(i + premier))) r.push_back(e);
+    }
+    return r;
+  }
+  return parent->EnfantsNommes(nom);
+}
+
+// The words of a CustomOptions text, as the IDE splits it for the compiler:
+// on blanks and line ends, quotes keeping blanks inside a word.
+std::vector<std::string> Mots(const std::string &texte) {
+  std::vector<std::string> mots;
+  std::string mot;
+  bool dans = false, guillemets = false;
+  char quote = 0;
+  for (char c : texte) {
+    if (guillemets) {
+      if (c == quote) {
+        guillemets = false;
+      } else {
+        mot += c;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      guillemets = true;
+      quote = c;
+      dans = true;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (dans) mots.push_back(mot);
+      mot.clear();
+      dans = false;
+    } else {
+      mot += c;
+      dans = true;
+    }
+  }
+  if (dans) mots.push_back(mot);
+  return mots;
+}
+
+std::vector<std::string> Decoupe(const std::string &s, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream flux(s);
+  for (std::string p; std::getline(flux, p, sep);) {
+    const std::size_t d = p.find_first_not_of(" \t");
+    const std::size_t f = p.find_last_not_of(" \t");
+    if (d != std::string::npos) parts.push_back(p.substr(d, f - d + 1));
+  }
+  return parts;
+}
+
+// The version numbers of a package link's file name ("lazutils-1.2.lpl").
+std::vector<long> Version(const std::string &texte) {
+  std::vector<long> v;
+  for (const std::string &p : Decoupe(texte, '.')) v.push_back(std::strtol(p.c_str(), nullptr, 10));
+  return v;
+}
+
+std::string SrcOs(const std::string &os) {
+  const std::string o = Majuscules(os);
+  if (o == "WIN32" || o == "WIN64" || o == "WINCE") return "win";
+  if (o == "LINUX" || o == "FREEBSD" || o == "NETBSD" || o == "OPENBSD" || o == "DARWIN" || o == "SOLARIS" ||
+      o == "HAIKU" || o == "ANDROID" || o == "DRAGONFLY" || o == "AIX" || o == "IOS") {
+    return "unix";
+  }
+  return os;
+}
+
+std::string SrcOs2(const std::string &os) {
+  const std::string o = Majuscules(os);
+  if (o == "FREEBSD" || o == "NETBSD" || o == "OPENBSD" || o == "DARWIN" || o == "DRAGONFLY" || o == "IOS") {
+    return "bsd";
+  }
+  return "";
+}
+
+std::string LclParDefaut(const std::string &os) {
+  const std::string o = Majuscules(os);
+  if (o == "WIN32" || o == "WIN64") return "win32";
+  if (o == "WINCE") return "wince";
+  if (o == "DARWIN") return "cocoa";
+  return "gtk2";
+}
+
+// Who names a folder or a macro: the project or one package.
+struct Proprietaire {
+  std::string fichier;  // the .lpi or .lpk
+  std::string dossier;  // its folder
+  std::string nom;      // the package's name; empty for the project
+  std::string sortie;   // its unit output folder, with macros replaced
+  OrigineDossier origine = OrigineDossier::Projet;
+};
+
+struct Paquet {
+  Proprietaire p;
+  std::unique_ptr<TNoeudXml> xml;
+  const TNoeudXml *racine = nullptr;   // the Package element
+  const TNoeudXml *options = nullptr;  // its CompilerOptions
+  std::vector<std::string> requis;     // upper-cased names of the packages it requires
+  int niveau = 0;                      // 1 for a package that requires none
+};
+
+// Where a compiler option sends its argument.
+enum class Sorte { Unites, Inclusions };
+
+class LectureLazarus {
+ public:
+  LectureLazarus(const TOptionsLazarus &options, TParametresProjet &r) : o_(options), r_(r) {
+    configuration_ = o_.RepertoireConfig;
+    if (configuration_.empty()) configuration_ = o_.Home + "/.lazarus";
+    configuration_ = ExpandeChemin(configuration_);
+    lazarus_ = TrouveLazarus();
+  }
+
+  void Projet(const std::string &chemin) {
+    r_.FichierProjet = ExpandeChemin(chemin);
+    xml_ = LitXml(r_.FichierProjet);
+    Proprietaire projet{r_.FichierProjet, Dossier(r_.FichierProjet), "", "", OrigineDossier::Projet};
+    const TNoeudXml *po = xml_->Enfant("ProjectOptions");
+    std::string element;
+    const TNoeudXml *options = ChoisitMode(po, element);
+    os_ = ValeurOu(options, "CodeGeneration/TargetOS");
+    cpu_ = ValeurOu(options, "CodeGeneration/TargetCPU");
+    Matrice(po);
+    projet_ = &projet;
+    // The output folder first: $(ProjOutDir) may be in any other path.
+    projet.sortie = SortieDe(options, projet, element);
+    OptionsPersoCibles(options, "#project");
+    Cible(options, element);
+    SourcePrincipale(po, projet);
+    Options(options, projet, element, true);
+    Ajoute(Sorte::Unites, projet.dossier, projet, {});
+    OptionsPerso(options, projet, element, true);
+    Paquets(po != nullptr ? po->Enfant("RequiredPackages") : nullptr, projet, "ProjectOptions/RequiredPackages");
+  }
+
+  void PaquetSeul(const std::string &chemin) {
+    r_.FichierProjet = ExpandeChemin(chemin);
+    Paquet &racine = ChargePaquet(r_.FichierProjet, "");
+    const TNoeudXml *options = racine.options;
+    os_ = ValeurOu(options, "CodeGeneration/TargetOS");
+    cpu_ = ValeurOu(options, "CodeGeneration/TargetCPU");
+    projet_ = &racine.p;
+    OptionsPersoCibles(options, racine.p.nom);
+    Cible(options, "Package/CompilerOptions");
+    racine.p.sortie = SortieDe(options, racine.p, "Package/CompilerOptions");
+    racine.p.origine = OrigineDossier::Projet;
+    Options(options, racine.p, "Package/CompilerOptions", true);
+    Ajoute(Sorte::Unites, racine.p.dossier, racine.p, {});
+    OptionsPerso(options, racine.p, "Package/CompilerOptions", true);
+    for (const TNoeudXml *f : Liste(racine.racine->Enfant("Files"), "Item", 1)) {
+      const std::string *nom = Valeur(f, "Filename");
+      if (nom == nullptr) continue;
+      const std::string type = ValeurOu(f, "Type", "Unit");
+      if (!MemeTexte(type, "Unit") && !MemeTexte(type, "Main Unit")) continue;
+      std::string unite = ValeurOu(f, "UnitName");
+      const std::string fichier = Resout(*nom, racine.p.dossier);
+      if (unite.empty()) unite = fs::path(fichier).stem().string();
+      r_.UnitesDuProjet.emplace_back(unite, fichier);
+    }
+    Paquets(racine.racine->Enfant("RequiredPkgs"), racine.p, "Package/RequiredPkgs");
+  }
+
+ private:
+  // ---- build modes
+
+  // The compiler options of the build mode to read (the active one, or the
+  // one asked for), and the path of their element for warnings.
+  const TNoeudXml *ChoisitMode(const TNoeudXml *po, std::string &element) {
+    struct Mode {
+      std::string nom;
+      const TNoeudXml *options;
+      std::string element;
+      const TNoeudXml *noeud;
+    };
+    std::vector<Mode> modes;
+    const TNoeudXml *bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
+    const std::vector<const TNoeudXml *> items = Liste(bm, "Item", 1);
+    // The first mode's options are where files without build modes keep
+    // theirs, at the top of the file.
+    const TNoeudXml *defaut = xml_->Enfant("CompilerOptions");
+    modes.push_back({items.empty() ? "default" : ValeurAttribut(items[0], "Name"), defaut, "CompilerOptions",
+                     items.empty() ? nullptr : items[0]});
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      modes.push_back({ValeurAttribut(items[i], "Name"), items[i]->Enfant("CompilerOptions"),
+                       "ProjectOptions/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions", items[i]});
+    }
+    std::string actif = bm != nullptr && bm->Attribut("Active") != nullptr ? *bm->Attribut("Active") : "default";
+    // The session keeps the modes the user keeps out of the project file,
+    // and the one last chosen.
+    sessionNoeud_ = Session(po);
+    if (const TNoeudXml *session = sessionNoeud_) {
+      const TNoeudXml *sbm = session->Enfant("BuildModes");
+      const std::vector<const TNoeudXml *> sitems = Liste(sbm, "Item", 1);
+      for (std::size_t i = 0; i < sitems.size(); ++i) {
+        modes.push_back({ValeurAttribut(sitems[i], "Name"), sitems[i]->Enfant("CompilerOptions"),
+                         "ProjectSession/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions", sitems[i]});
+      }
+      if (sbm != nullptr && sbm->Attribut("Active") != nullptr) actif = *sbm->Attribut("Active");
+    }
+    const std::string voulu = o_.ModeCompilation.empty() ? actif : o_.ModeCompilation;
+    auto trouve = std::find_if(modes.begin(), modes.end(), [&](const Mode &m) { return MemeTexte(m.nom, voulu); });
+    if (trouve == modes.end()) {
+      if (!o_.ModeCompilation.empty()) {
+        std::string noms;
+        for (const Mode &m : modes) noms += (noms.empty() ? "" : ", ") + m.nom;
+        throw XmlError(r_.FichierProjet, bm != nullptr ? bm->Ligne : 1,
+                       "the project has no build mode \"" + o_.ModeCompilation + "\" (it has " + noms + ")");
+      }
+      trouve = modes.begin();
+    }
+    r_.Configuration = trouve->nom;
+    element = trouve->element;
+    mode_ = trouve->noeud;
+    return trouve->options;
+  }
+
+  static std::string ValeurAttribut(const TNoeudXml *n, std::string_view nom) {
+    const std::string *v = n->Attribut(nom);
+    return v != nullptr ? *v : "";
+  }
+
+  // The session's element, where the project keeps its session; nullptr
+  // when it keeps none or the file is not there.
+  const TNoeudXml *Session(const TNoeudXml *po) {
+    const std::string stockage = ValeurOu(po, "General/SessionStorage", "InProjectDir");
+    if (MemeTexte(stockage, "InProjectInfo")) return xml_->Enfant("ProjectSession");
+    if (!MemeTexte(stockage, "InProjectDir")) return nullptr;
+    const std::string lps = fs::path(r_.FichierProjet).replace_extension(".lps").string();
+    if (!EstFichier(lps)) return nullptr;
+    session_ = LitXml(lps);
+    return session_->Enfant("ProjectSession");
+  }
+
+  // The build matrix ("additions and overrides"): options the project
+  // applies to some of its build modes and to some packages. An IDEMacro
+  // entry gives a macro its value, a Custom entry adds to CustomOptions.
+  void Matrice(const TNoeudXml *po) {
+    const TNoeudXml *bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
+    std::vector<const TNoeudXml *> items =
+        Liste(bm != nullptr ? bm->Enfant("SharedMatrixOptions") : nullptr, "Item", 1);
+    const TNoeudXml *sbm = sessionNoeud_ != nullptr ? sessionNoeud_->Enfant("BuildModes") : nullptr;
+    for (const TNoeudXml *i : Liste(sbm != nullptr ? sbm->Enfant("SessionMatrixOptions") : nullptr, "Item", 1)) {
+      items.push_back(i);
+    }
+    for (const TNoeudXml *item : items) {
+      if (!PourLeMode(ValeurAttribut(item, "Modes"))) continue;
+      const std::string type = ValeurAttribut(item, "Type");
+      const std::string cibles = item->Attribut("Targets") != nullptr ? *item->Attribut("Targets") : "*";
+      if (MemeTexte(type, "IDEMacro")) {
+        macros_[Majuscules(ValeurAttribut(item, "MacroName"))] = ValeurAttribut(item, "Value");
+      } else if (type.empty() || MemeTexte(type, "Custom")) {
+        matrice_.push_back({cibles, ValeurAttribut(item, "Value"), item->Ligne});
+      }
+    }
+  }
+
+  // Whether a matrix entry's modes (","-separated, ",," for a comma in a
+  // name) hold the build mode read.
+  bool PourLeMode(const std::string &modes) const {
+    std::string mode;
+    for (std::size_t i = 0; i <= modes.size(); ++i) {
+      if (i < modes.size() && modes[i] == ',' && i + 1 < modes.size() && modes[i + 1] == ',') {
+        mode += ',';
+        ++i;
+      } else if (i == modes.size() || modes[i] == ',') {
+        if (MemeTexte(mode, r_.Configuration)) return true;
+        mode.clear();
+      } else {
+        mode += modes[i];
+      }
+    }
+    return false;
+  }
+
+  // Whether a matrix entry's targets ("*", "#project", package names with
+  // "*" and "?", "-" before one that must not match) take in cible.
+  static bool PourLaCible(const std::string &cibles, const std::string &cible) {
+    bool oui = false;
+    for (std::string motif : Decoupe(cibles, ',')) {
+      const bool non = !motif.empty() && motif[0] == '-';
+      if (non) motif.erase(0, 1);
+      if (fnmatch(motif.c_str(), cible.c_str(), FNM_CASEFOLD) == 0) {
+        if (non) return false;
+        oui = true;
+      }
+    }
+    return oui;
+  }
+
+  // The matrix's custom options for a target, as one text after the
+  // options' own.
+  std::string OptionsMatrice(const std::string &cible) const {
+    std::string texte;
+    for (const auto &m : matrice_) {
+      if (PourLaCible(m.cibles, cible)) texte += " " + m.valeur;
+    }
+    return texte;
+  }
+
+  // ---- target
+
+  // -T and -P in CustomOptions come after TargetOS and TargetCPU on the
+  // compiler's command line, and win.
+  void OptionsPersoCibles(const TNoeudXml *options, const std::string &cible) {
+    const std::string *texte = Valeur(options, "Other/CustomOptions");
+    for (const std::string &mot : Mots((texte != nullptr ? *texte : std::string()) + OptionsMatrice(cible))) {
+      if (mot.size() > 2 && mot[0] == '-' && mot[1] == 'T') os_ = mot.substr(2);
+      if (mot.size() > 2 && mot[0] == '-' && mot[1] == 'P') cpu_ = mot.substr(2);
+    }
+  }
+
+  std::string Os() const { return os_.empty() ? o_.OsParDefaut : os_; }
+  std::string Cpu() const { return cpu_.empty() ? o_.CpuParDefaut : cpu_; }
+
+  void Cible(const TNoeudXml *options, const std::string &element) {
+    const std::string os = Majuscules(Os()), cpu = Majuscules(Cpu());
+    const bool x64 = cpu == "X86_64" || cpu == "AMD64" || cpu == "X64";
+    if (x64 && os == "LINUX") {
+      r_.Cible = "fpc-linux-x64";
+    } else if (x64 && os == "WIN64") {
+      r_.Cible = "fpc-win64";
+    } else {
+      const TNoeudXml *n = nullptr;
+      Valeur(options, "CodeGeneration/TargetOS", &n);
+      r_.Avertissements.push_back(
+          {r_.FichierProjet, n != nullptr ? n->Ligne : 0, element + "/CodeGeneration", Os() + "-" + Cpu(),
+           "no target of Quillmap is " + Os() + " on " + Cpu() + "; the sources are read with no target"});
+    }
+  }
+
+  // ---- the project's main source
+
+  void SourcePrincipale(const TNoeudXml *po, const Proprietaire &projet) {
+    if (po == nullptr) return;
+    const long principal = std::strtol(ValeurOu(po, "General/MainUnit", "0").c_str(), nullptr, 10);
+    if (principal < 0) return;
+    const TNoeudXml *units = po->Enfant("Units");
+    std::vector<const TNoeudXml *> liste = Liste(units, "Unit", 0);
+    if (static_cast<std::size_t>(principal) >= liste.size()) return;
+    if (const std::string *nom = Valeur(liste[static_cast<std::size_t>(principal)], "Filename")) {
+      r_.SourcePrincipale = Resout(*nom, projet.dossier);
+    }
+  }
+
+  // ---- macros
+
+  // valeur with every macro replaced; nullopt (and a warning) when one is
+  // not known.
+  std::optional<std::string> Developpe(const std::string &valeur, const Proprietaire &p, const std::string &element,
+                                       long ligne, int profondeur = 0) {
+    std::string r;
+    std::size_t i = 0;
+    while (i < valeur.size()) {
+      if (valeur[i] != '$' || i + 1 >= valeur.size()) {
+        r += valeur[i++];
+        continue;
+      }
+      if (valeur[i + 1] == '$') {
+        r += '$';
+        i += 2;
+        continue;
+      }
+      std::string nom, argument;
+      std::size_t fin;
+      if (valeur[i + 1] == '(') {
+        fin = valeur.find(')', i + 2);
+        if (fin == std::string::npos) {
+          r += valeur.substr(i);
+          break;
+        }
+        nom = valeur.substr(i + 2, fin - i - 2);
+      } else {
+        std::size_t j = i + 1;
+        while (j < valeur.size() && (std::isalnum(static_cast<unsigned char>(valeur[j])) || valeur[j] == '_')) ++j;
+        if (j == i + 1 || j >= valeur.size() || valeur[j] != '(') {
+          r += valeur[i++];
+          continue;
+        }
+        fin = valeur.find(')', j + 1);
+        if (fin == std::string::npos) {
+          r += valeur.substr(i);
+          break;
+        }
+        nom = valeur.substr(i + 1, j - i - 1);
+        argument = valeur.substr(j + 1, fin - j - 1);
+      }
+      std::optional<std::string> v = Macro(nom, argument, p, profondeur);
+      if (!v) {
+        r_.Avertissements.push_back(
+            {p.fichier, ligne, element, valeur, "the macro " + valeur.substr(i, fin + 1 - i) + " is not known"});
+        return std::nullopt;
+      }
+      // A macro's value may use other macros (a build mode's own, the
+      // output folder...), up to a depth that no real file reaches.
+      if (profondeur < 8 && v->find('$') != std::string::npos) {
+        std::optional<std::string> w = Developpe(*v, p, element, ligne, profondeur + 1);
+        if (!w) return std::nullopt;
+        v = w;
+      }
+      r += *v;
+      i = fin + 1;
+    }
+    return r;
+  }
+
+  std::optional<std::string> Macro(const std::string &nom, const std::string &argument, const Proprietaire &p,
+                                   int profondeur) {
+    const std::string n = Majuscules(nom);
+    if (!argument.empty() || n == "ENV") {
+      if (n == "ENV") {
+        for (const auto &[k, v] : o_.Environnement) {
+          if (k == argument) return v;
+        }
+        return std::string();
+      }
+      if (n == "PKGDIR" || n == "PKGOUTDIR") {
+        auto it = paquets_.find(Majuscules(argument));
+        if (it == paquets_.end()) return std::nullopt;
+        return (n == "PKGDIR" ? it->second.p.dossier : it->second.p.sortie) + "/";
+      }
+      return std::nullopt;
+    }
+    if (auto it = macros_.find(n); it != macros_.end()) return it->second;
+    if (n == "TARGETOS") return Minuscules(Os());
+    if (n == "TARGETCPU") return Minuscules(Cpu());
+    if (n == "SRCOS") return SrcOs(Os());
+    if (n == "SRCOS2") return SrcOs2(Os());
+    if (n == "LCLWIDGETTYPE") return LclParDefaut(Os());
+    if (n == "FPCVER") return o_.VersionFpc;
+    if (n == "LAZARUSDIR") return lazarus_.empty() ? std::optional<std::string>() : lazarus_ + "/";
+    if (n == "LAZVER") return VersionLazarus();
+    if (n == "PRIMARYCONFIGPATH") return configuration_;
+    if (n == "BUILDMODE") return r_.Configuration;
+    if (n == "PROJPATH") return projet_->dossier + "/";
+    if (n == "PROJFILE") return projet_->fichier;
+    if (n == "PROJOUTDIR") return projet_->sortie + "/";
+    if (n == "IDEBUILDOPTIONS") return std::string();
+    if (!p.nom.empty()) {
+      if (n == "PKGDIR") return p.dossier + "/";
+      if (n == "PKGOUTDIR") return p.sortie + "/";
+      if (n == "PKGNAME") return p.nom;
+    }
+    (void)profondeur;
+    return std::nullopt;
+  }
+
+  static std::string Minuscules(std::string s) {
+    for (char &c : s) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+  }
+
+  std::string VersionLazarus() {
+    // The version the installation was built as, where it says so.
+    const std::optional<std::string> texte =
+        lazarus_.empty() ? std::nullopt : LitFichier(lazarus_ + "/ide/version.inc");
+    if (!texte) return "";
+    const std::size_t d = texte->find('\'');
+    const std::size_t f = d == std::string::npos ? d : texte->find('\'', d + 1);
+    return f == std::string::npos ? "" : texte->substr(d + 1, f - d - 1);
+  }
+
+  // ---- folders
+
+  std::string SortieDe(const TNoeudXml *options, const Proprietaire &p, const std::string &element) {
+    const TNoeudXml *n = nullptr;
+    const std::string *v = Valeur(options, "SearchPaths/UnitOutputDirectory", &n);
+    if (v == nullptr || v->empty()) return p.dossier;
+    Proprietaire sansSortie = p;
+    sansSortie.sortie = p.dossier;
+    const Proprietaire *avant = projet_;
+    if (projet_ == &p) projet_ = &sansSortie;
+    std::optional<std::string> d =
+        Developpe(*v, sansSortie, element + "/SearchPaths/UnitOutputDirectory", n != nullptr ? n->Ligne : 0);
+    projet_ = avant;
+    return d ? Resout(*d, p.dossier) : p.dossier;
+  }
+
+  // One folder, already free of macros, for the search path of that sort.
+  void Ajoute(Sorte sorte, const std::string &dossier, const Proprietaire &p, const std::string &element,
+              const std::string &ecrit = {}, long ligne = 0) {
+    auto &liste = sorte == Sorte::Unites ? r_.Unites : r_.Inclusions;
+    if (std::any_of(liste.begin(), liste.end(), [&](const TDossierProjet &d) { return d.Chemin == dossier; })) return;
+    if (!EstDossier(dossier)) {
+      r_.Avertissements.push_back(
+          {p.fichier, ligne, element, ecrit.empty() ? dossier : ecrit, "no such folder: " + dossier});
+      return;
+    }
+    liste.push_back({dossier, p.origine, p.fichier});
+  }
+
+  // A ";"-separated list of folders, as written in the file.
+  void Dossiers(Sorte sorte, const std::string &valeur, const Proprietaire &p, const std::string &element, long ligne,
+                const std::string *ignore = nullptr) {
+    for (const std::string &part : Decoupe(valeur, ';')) {
+      std::optional<std::string> d = Developpe(part, p, element, ligne);
+      if (!d || d->empty()) continue;
+      const std::string dossier = Resout(*d, p.dossier);
+      if (ignore != nullptr && dossier == *ignore) continue;
+      Ajoute(sorte, dossier, p, element, part, ligne);
+    }
+  }
+
+  // The search paths of a set of compiler options.
+  void Options(const TNoeudXml *options, const Proprietaire &p, const std::string &element, bool mode) {
+    const TNoeudXml *n = nullptr;
+    if (const std::string *v = Valeur(options, "SearchPaths/OtherUnitFiles", &n)) {
+      Dossiers(Sorte::Unites, *v, p, element + "/SearchPaths/OtherUnitFiles", n->Ligne);
+    }
+    if (const std::string *v = Valeur(options, "SearchPaths/IncludeFiles", &n)) {
+      Dossiers(Sorte::Inclusions, *v, p, element + "/SearchPaths/IncludeFiles", n->Ligne);
+    }
+    if (mode) {
+      if (const std::string *v = Valeur(options, "Parsing/SyntaxOptions/SyntaxMode")) r_.ModeSyntaxe = *v;
+      if (r_.ModeSyntaxe.empty()) r_.ModeSyntaxe = "ObjFPC";
+    }
+    if (const std::string *v = Valeur(options, "Conditionals", &n); v != nullptr && FaitQuelqueChose(*v)) {
+      r_.Avertissements.push_back(
+          {p.fichier, n->Ligne, element + "/Conditionals", *v, "the build conditionals are not evaluated"});
+    }
+  }
+
+  // Whether a conditionals script has more than comments (the IDE's
+  // default one is only comments).
+  static bool FaitQuelqueChose(const std::string &script) {
+    for (const std::string &l : Decoupe(script, '\n')) {
+      if (l.rfind("//", 0) != 0 && l != "\r") return true;
+    }
+    return false;
+  }
+
+  // The options of CustomOptions that matter to the units: -Fu, -Fi, -I,
+  // -d, -u, -M (-T and -P are taken with the target). Their folders are
+  // relative to the folder the compiler runs in: the file's.
+  void OptionsPerso(const TNoeudXml *options, const Proprietaire &p, const std::string &element, bool symboles) {
+    const TNoeudXml *n = nullptr;
+    const std::string *ecrit = Valeur(options, "Other/CustomOptions", &n);
+    const std::string texte =
+        (ecrit != nullptr ? *ecrit : std::string()) + OptionsMatrice(p.nom.empty() ? "#project" : p.nom);
+    const std::string el = element + "/Other/CustomOptions";
+    const long ligne = n != nullptr ? n->Ligne : 0;
+    std::optional<std::string> developpe = Developpe(texte, p, el, ligne);
+    if (!developpe) return;
+    for (const std::string &mot : Mots(*developpe)) {
+      if (mot.size() < 3 || mot[0] != '-') continue;
+      const std::string reste = mot.substr(2);
+      if (mot[1] == 'F' && (mot[2] == 'u' || mot[2] == 'i')) {
+        for (std::string d : Decoupe(mot.substr(3), ';')) {
+          // The compiler, not the IDE, reads these: "~" is the home folder.
+          if (d[0] == '~' && (d.size() == 1 || d[1] == '/')) d = o_.Home + d.substr(1);
+          Ajoute(mot[2] == 'u' ? Sorte::Unites : Sorte::Inclusions, Resout(d, p.dossier), p, el, mot, ligne);
+        }
+      } else if (mot[1] == 'I') {
+        for (const std::string &d : Decoupe(reste, ';'))
+          Ajoute(Sorte::Inclusions, Resout(d, p.dossier), p, el, mot, ligne);
+      } else if (symboles && (mot[1] == 'd' || mot[1] == 'u')) {
+        Symbole(reste.substr(0, reste.find(":=")), mot[1] == 'd');
+      } else if (symboles && mot[1] == 'M') {
+        r_.ModeSyntaxe = reste;
+      }
+    }
+  }
+
+  void Symbole(const std::string &nom, bool defini) {
+    auto &garde = defini ? r_.Symboles : r_.SymbolesRetires;
+    auto &autre = defini ? r_.SymbolesRetires : r_.Symboles;
+    std::erase_if(autre, [&](const std::string &s) { return MemeTexte(s, nom); });
+    if (std::none_of(garde.begin(), garde.end(), [&](const std::string &s) { return MemeTexte(s, nom); })) {
+      garde.push_back(nom);
+    }
+  }
+
+  // ---- packages
+
+  std::string TrouveLazarus() {
+    if (!o_.RepertoireLazarus.empty()) return ExpandeChemin(o_.RepertoireLazarus);
+    for (const std::string &dossier : {configuration_, o_.RepertoireConfigSecondaire}) {
+      const std::string fichier = dossier + "/environmentoptions.xml";
+      if (!EstFichier(fichier)) continue;
+      const std::unique_ptr<TNoeudXml> env = LitXml(fichier);
+      const std::string *v = Valeur(env.get(), "EnvironmentOptions/LazarusDirectory");
+      if (v != nullptr && !v->empty()) return ExpandeChemin(SeparateursUnix(*v));
+    }
+    // The installed one: where lazbuild lies, links resolved.
+    const char *path = nullptr;
+    for (const auto &[k, v] : o_.Environnement) {
+      if (k == "PATH") path = v.c_str();
+    }
+    for (const std::string &d : Decoupe(path != nullptr ? path : "/usr/bin", ':')) {
+      std::error_code e;
+      const fs::path reel = fs::canonical(fs::path(d) / "lazbuild", e);
+      if (!e && EstDossier(reel.parent_path().string() + "/packager/globallinks")) return reel.parent_path().string();
+    }
+    std::error_code e;
+    const fs::path defaut = fs::canonical("/usr/lib/lazarus/default", e);
+    return e ? std::string() : defaut.string();
+  }
+
+  struct Lien {
+    std::string nom, fichier;
+    std::vector<long> version;
+    std::string utilise;  // when the user last used it, as the file writes it
+  };
+
+  // The user's links (packagefiles.xml: the configuration folder's, else the
+  // installation's default), then the Lazarus folder's global ones.
+  void ChargeLiens() {
+    if (liensCharges_) return;
+    liensCharges_ = true;
+    for (const std::string &dossier : {configuration_, o_.RepertoireConfigSecondaire}) {
+      const std::string fichier = dossier + "/packagefiles.xml";
+      if (!EstFichier(fichier)) continue;
+      const std::unique_ptr<TNoeudXml> xml = LitXml(fichier);
+      for (const TNoeudXml *item : Liste(xml->Enfant("UserPkgLinks"), "Item", 1)) {
+        Lien l{ValeurOu(item, "Name"),
+               ExpandeChemin(SeparateursUnix(ValeurOu(item, "Filename"))),
+               {},
+               ValeurOu(item, "LastUsed")};
+        if (!l.nom.empty()) liensUtilisateur_.push_back(l);
+      }
+      break;
+    }
+    if (lazarus_.empty()) return;
+    const std::string dossier = lazarus_ + "/packager/globallinks";
+    for (const std::string &nom : ListeFichiers(dossier, "lpl")) {
+      const std::string base = nom.substr(0, nom.size() - 4);
+      const std::size_t tiret = base.find('-');
+      const std::optional<std::string> texte = LitFichier(NomSysteme(dossier + "/" + nom));
+      if (!texte) continue;
+      std::string ligne = texte->substr(0, texte->find('\n'));
+      while (!ligne.empty() && (ligne.back() == '\r' || ligne.back() == ' ')) ligne.pop_back();
+      Lien l{base.substr(0, tiret), ligne,
+             tiret == std::string::npos ? std::vector<long>() : Version(base.substr(tiret + 1)), ""};
+      liensGlobaux_.push_back(l);
+    }
+  }
+
+  // The .lpk a dependency names, as the IDE finds it; empty when none is found.
+  std::string TrouvePaquet(const TNoeudXml *dep, const std::string &nom, const Proprietaire &par) {
+    const TNoeudXml *df = dep->Chemin("DefaultFilename");
+    std::string defaut;
+    if (df != nullptr && df->Attribut("Value") != nullptr && !df->Attribut("Value")->empty()) {
+      const std::string f = Resout(*df->Attribut("Value"), par.dossier);
+      // The IDE takes it only when it is the package's own file.
+      if (MemeTexte(fs::path(f).extension().string(), ".lpk") && MemeTexte(fs::path(f).stem().string(), nom)) {
+        const std::string trouve = TrouveFichier(f);
+        if (!trouve.empty()) defaut = ExpandeChemin(trouve);
+      }
+    }
+    const std::string *prefere = df != nullptr ? df->Attribut("Prefer") : nullptr;
+    if (!defaut.empty() && prefere != nullptr && MemeTexte(*prefere, "True")) return defaut;
+    ChargeLiens();
+    const Lien *meilleur = nullptr;
+    for (const Lien &l : liensUtilisateur_) {
+      if (MemeTexte(l.nom, nom) && EstFichier(l.fichier) && (meilleur == nullptr || l.utilise > meilleur->utilise)) {
+        meilleur = &l;
+      }
+    }
+    if (meilleur != nullptr) return meilleur->fichier;
+    std::string global;
+    for (const Lien &l : liensGlobaux_) {
+      if (!MemeTexte(l.nom, nom) || (meilleur != nullptr && l.version <= meilleur->version)) continue;
+      Proprietaire lazarus{lazarus_ + "/packager/globallinks/" + l.nom + ".lpl", lazarus_, "", "",
+                           OrigineDossier::Paquet};
+      std::optional<std::string> f = Developpe(l.fichier, lazarus, "", 0);
+      if (!f) continue;
+      const std::string c = Resout(*f, lazarus_);
+      if (!EstFichier(c)) continue;
+      meilleur = &l;
+      global = c;
+    }
+    if (!global.empty()) return global;
+    if (!defaut.empty()) return defaut;
+    // Some projects keep their packages in their own folder.
+    const std::string ici = TrouveFichier(par.dossier + "/" + nom + ".lpk");
+    return ici.empty() ? "" : ExpandeChemin(ici);
+  }
+
+  Paquet &ChargePaquet(const std::string &fichier, const std::string &nomAttendu) {
+    Paquet pq;
+    pq.xml = LitXml(fichier);
+    pq.racine = pq.xml->Enfant("Package");
+    if (pq.racine == nullptr) throw XmlError(fichier, pq.xml->Ligne, "not a Lazarus package: no Package element");
+    pq.options = pq.racine->Enfant("CompilerOptions");
+    pq.p.fichier = fichier;
+    pq.p.dossier = Dossier(fichier);
+    pq.p.nom = ValeurOu(pq.racine, "Name", nomAttendu.empty() ? fs::path(fichier).stem().string() : nomAttendu);
+    pq.p.origine = OrigineDossier::Paquet;
+    const std::string cle = Majuscules(pq.p.nom);
+    auto [it, nouveau] = paquets_.emplace(cle, std::move(pq));
+    (void)nouveau;
+    return it->second;
+  }
+
+  // The packages a list of dependencies requires, directly or not, each
+  // read once; then their folders, in the order lazbuild gives them to the
+  // compiler: the packages that require others first (by the length of
+  // their chains of requirements), name against name in reverse order.
+  void Paquets(const TNoeudXml *liste, const Proprietaire &par, const std::string &element) {
+    std::vector<std::string> pile = {par.fichier};
+    std::vector<std::string> directs = Dependances(liste, par, element, pile);
+    (void)directs;
+    std::vector<Paquet *> ordre;
+    for (auto &[cle, pq] : paquets_) {
+      if (pq.p.fichier != r_.FichierProjet) ordre.push_back(&pq);
+    }
+    std::stable_sort(ordre.begin(), ordre.end(), [](const Paquet *a, const Paquet *b) {
+      if (a->niveau != b->niveau) return a->niveau > b->niveau;
+      return Majuscules(a->p.nom) > Majuscules(b->p.nom);
+    });
+    for (Paquet *pq : ordre) {
+      pq->p.sortie = SortieDe(pq->options, pq->p, "Package/CompilerOptions");
+      Options(pq->options, pq->p, "Package/CompilerOptions", false);
+      Ajoute(Sorte::Unites, pq->p.dossier, pq->p, {});
+      OptionsPerso(pq->options, pq->p, "Package/CompilerOptions", false);
+      // What the package adds to those who use it, but for its output
+      // folder, which holds only the compiled forms of its sources.
+      const TNoeudXml *usage = pq->racine->Enfant("UsageOptions");
+      const TNoeudXml *n = nullptr;
+      if (const std::string *v = Valeur(usage, "UnitPath", &n)) {
+        Dossiers(Sorte::Unites, *v, pq->p, "Package/UsageOptions/UnitPath", n->Ligne, &pq->p.sortie);
+      }
+      if (const std::string *v = Valeur(usage, "IncludePath", &n)) {
+        Dossiers(Sorte::Inclusions, *v, pq->p, "Package/UsageOptions/IncludePath", n->Ligne, &pq->p.sortie);
+      }
+      if (const std::string *v = Valeur(usage, "CustomOptions", &n)) {
+        std::optional<std::string> d = Developpe(*v, pq->p, "Package/UsageOptions/CustomOptions", n->Ligne);
+        for (const std::string &mot : d ? Mots(*d) : std::vector<std::string>()) {
+          if (mot.size() > 2 && (mot.rfind("-d", 0) == 0 || mot.rfind("-u", 0) == 0)) {
+            Symbole(mot.substr(2, mot.find(":=") == std::string::npos ? std::string::npos : mot.find(":=") - 2),
+                    mot[1] == 'd');
+          }
+        }
+      }
+      r_.PaquetsRequis.push_back(pq->p.nom);
+    }
+  }
+
+  // Reads every package the dependencies of liste require (pile: the files
+  // on the way here, for a loop's message); gives their upper-cased names.
+  std::vector<std::string> Dependances(const TNoeudXml *liste, const Proprietaire &par, const std::string &element,
+                                       std::vector<std::string> &pile) {
+    std::vector<std::string> noms;
+    const std::vector<const TNoeudXml *> items = Liste(liste, "Item", 1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const TNoeudXml *dep = items[i];
+      const std::string el = element + "/Item" + std::to_string(i + 1);
+      const std::string nom = ValeurOu(dep, "PackageName");
+      if (nom.empty()) continue;
+      // Free Pascal's own packages (fpmake) have no .lpk: their units come
+      // with the compiler's configuration.
+      if (MemeTexte(ValeurOu(dep, "DependencyType"), "FPMake")) continue;
+      const std::string cle = Majuscules(nom);
+      if (auto it = paquets_.find(cle); it != paquets_.end()) {
+        if (std::find(pile.begin(), pile.end(), it->second.p.fichier) != pile.end())
+          Boucle(pile, it->second.p.fichier, dep);
+        noms.push_back(cle);
+        continue;
+      }
+      const std::string fichier = TrouvePaquet(dep, nom, par);
+      if (fichier.empty()) {
+        r_.Avertissements.push_back({par.fichier, dep->Ligne, el, nom,
+                                     "the package " + nom + " is not found (no link to it, no " + nom + ".lpk)"});
+        continue;
+      }
+      Paquet &pq = ChargePaquet(fichier, nom);
+      pile.push_back(fichier);
+      const std::vector<std::string> requis =
+          Dependances(pq.racine->Enfant("RequiredPkgs"), pq.p, "Package/RequiredPkgs", pile);
+      pile.pop_back();
+      Paquet &ici = paquets_.at(cle);
+      ici.requis = requis;
+      ici.niveau = 1;
+      for (const std::string &r : requis) ici.niveau = std::max(ici.niveau, paquets_.at(r).niveau + 1);
+      noms.push_back(cle);
+    }
+    return noms;
+  }
+
+  [[noreturn]] void Boucle(const std::vector<std::string> &pile, const std::string &fichier, const TNoeudXml *dep) {
+    std::string chaine;
+    auto debut = std::find(pile.begin(), pile.end(), fichier);
+    for (auto it = debut; it != pile.end(); ++it) chaine += *it + " requires ";
+    chaine += fichier;
+    throw XmlError(pile.back(), dep->Ligne, "the packages require each other in a loop: " + chaine);
+  }
+
+  const TOptionsLazarus &o_;
+  TParametresProjet &r_;
+  std::unique_ptr<TNoeudXml> xml_, session_;
+  const TNoeudXml *mode_ = nullptr;
+  const TNoeudXml *sessionNoeud_ = nullptr;
+  struct OptionMatrice {
+    std::string cibles, valeur;
+    long ligne;
+  };
+  std::vector<OptionMatrice> matrice_;
+  const Proprietaire *projet_ = nullptr;
+  std::string configuration_, lazarus_;
+  std::string os_, cpu_;
+  std::map<std::string, std::string> macros_;
+  std::map<std::string, Paquet> paquets_;
+  bool liensCharges_ = false;
+  std::vector<Lien> liensUtilisateur_, liensGlobaux_;
+};
+
+}  // namespace
+
+TOptionsLazarus OptionsLazarusDuSysteme() {
+  TOptionsLazarus o;
+  if (const char *h = std::getenv("HOME")) o.Home = h;
+  for (char **e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string v = *e;
+    const std::size_t egal = v.find('=');
+    if (egal != std::string::npos) o.Environnement.emplace_back(v.substr(0, egal), v.substr(egal + 1));
+  }
+  return o;
+}
+
+TParametresProjet LitProjetLazarus(const std::string &chemin, const TOptionsLazarus &options) {
+  TParametresProjet r;
+  LectureLazarus(options, r).Projet(chemin);
+  return r;
+}
+
+TParametresProjet LitPaquetLazarus(const std::string &chemin, const TOptionsLazarus &options) {
+  TParametresProjet r;
+  LectureLazarus(options, r).PaquetSeul(chemin);
+  return r;
+}
+
+}  // namespace quillmap
