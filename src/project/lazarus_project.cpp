@@ -15,6 +15,7 @@
 #include "analysis/targets.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "project/lazarus_links.h"
 #include "project/xml_tree.h"
 
 namespace quillmap {
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Majuscules(std::string s) {
-  for (char &c : s) {
+  for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return s;
@@ -34,61 +35,28 @@ bool MemeTexte(std::string_view a, std::string_view b) {
   return Majuscules(std::string(a)) == Majuscules(std::string(b));
 }
 
-bool EstDossier(const std::string &chemin) {
+bool EstDossier(const std::string& chemin) {
   std::error_code e;
   return fs::is_directory(chemin, e);
 }
 
-bool EstFichier(const std::string &chemin) {
+bool EstFichier(const std::string& chemin) {
   std::error_code e;
   return fs::is_regular_file(chemin, e);
 }
 
 // The folder of a file, without the trailing "/".
-std::string Dossier(const std::string &fichier) { return ExpandeChemin(DossierDe(fichier)); }
+std::string Dossier(const std::string& fichier) { return ExpandeChemin(DossierDe(fichier)); }
 
 // A name relative to dossier made absolute, "\" read as "/".
-std::string Resout(const std::string &nom, const std::string &dossier) {
+std::string Resout(const std::string& nom, const std::string& dossier) {
   const std::string n = SeparateursUnix(nom);
   return ExpandeChemin(!n.empty() && n[0] == '/' ? n : dossier + "/" + n);
 }
 
-// The Value attribute at the end of a path of elements, as the IDE's
-// configuration reader gives "path/Value"; nullptr when there is none.
-const std::string *Valeur(const TNoeudXml *n, std::string_view chemin, const TNoeudXml **ou = nullptr) {
-  const TNoeudXml *e = n != nullptr ? n->Chemin(chemin) : nullptr;
-  if (ou != nullptr) *ou = e;
-  return e != nullptr ? e->Attribut("Value") : nullptr;
-}
-
-std::string ValeurOu(const TNoeudXml *n, std::string_view chemin, std::string defaut = {}) {
-  const std::string *v = Valeur(n, chemin);
-  return v != nullptr ? *v : defaut;
-}
-
-// A list as the IDE writes it: either numbered elements (Item1, Item2... or
-// Unit0, Unit1...) under a Count attribute, or repeated elements of one name.
-std::vector<const TNoeudXml *> Liste(const TNoeudXml *parent, const std::string &nom, int premier) {
-  std::vector<const TNoeudXml *> r;
-  if (parent == nullptr) return r;
-  const std::string *compte = parent->Attribut("Count");
-  if (compte == nullptr) {
-    const TNoeudXml *c = parent->Enfant("Count");
-    if (c != nullptr) compte = c->Attribut("Value");
-  }
-  if (compte != nullptr) {
-    const long n = std::strtol(compte->c_str(), nullptr, 10);
-    for (long i = 0; i < n && i < 1000000; ++i) {
-      if (const TNoeudXml *e = parent->Enfant(nom + std::to_string(i + premier))) r.push_back(e);
-    }
-    return r;
-  }
-  return parent->EnfantsNommes(nom);
-}
-
 // The words of a CustomOptions text, as the IDE splits it for the compiler:
 // on blanks and line ends, quotes keeping blanks inside a word.
-std::vector<std::string> Mots(const std::string &texte) {
+std::vector<std::string> Mots(const std::string& texte) {
   std::vector<std::string> mots;
   std::string mot;
   bool dans = false, guillemets = false;
@@ -119,7 +87,7 @@ std::vector<std::string> Mots(const std::string &texte) {
   return mots;
 }
 
-std::vector<std::string> Decoupe(const std::string &s, char sep) {
+std::vector<std::string> Decoupe(const std::string& s, char sep) {
   std::vector<std::string> parts;
   std::stringstream flux(s);
   for (std::string p; std::getline(flux, p, sep);) {
@@ -130,14 +98,7 @@ std::vector<std::string> Decoupe(const std::string &s, char sep) {
   return parts;
 }
 
-// The version numbers of a package link's file name ("lazutils-1.2.lpl").
-std::vector<long> Version(const std::string &texte) {
-  std::vector<long> v;
-  for (const std::string &p : Decoupe(texte, '.')) v.push_back(std::strtol(p.c_str(), nullptr, 10));
-  return v;
-}
-
-std::string SrcOs(const std::string &os) {
+std::string SrcOs(const std::string& os) {
   const std::string o = Majuscules(os);
   if (o == "WIN32" || o == "WIN64" || o == "WINCE") return "win";
   if (o == "LINUX" || o == "FREEBSD" || o == "NETBSD" || o == "OPENBSD" || o == "DARWIN" || o == "SOLARIS" ||
@@ -147,7 +108,7 @@ std::string SrcOs(const std::string &os) {
   return os;
 }
 
-std::string SrcOs2(const std::string &os) {
+std::string SrcOs2(const std::string& os) {
   const std::string o = Majuscules(os);
   if (o == "FREEBSD" || o == "NETBSD" || o == "OPENBSD" || o == "DARWIN" || o == "DRAGONFLY" || o == "IOS") {
     return "bsd";
@@ -155,7 +116,7 @@ std::string SrcOs2(const std::string &os) {
   return "";
 }
 
-std::string LclParDefaut(const std::string &os) {
+std::string LclParDefaut(const std::string& os) {
   const std::string o = Majuscules(os);
   if (o == "WIN32" || o == "WIN64") return "win32";
   if (o == "WINCE") return "wince";
@@ -175,8 +136,8 @@ struct Proprietaire {
 struct Paquet {
   Proprietaire p;
   std::unique_ptr<TNoeudXml> xml;
-  const TNoeudXml *racine = nullptr;   // the Package element
-  const TNoeudXml *options = nullptr;  // its CompilerOptions
+  const TNoeudXml* racine = nullptr;   // the Package element
+  const TNoeudXml* options = nullptr;  // its CompilerOptions
   std::vector<std::string> requis;     // upper-cased names of the packages it requires
   int niveau = 0;                      // 1 for a package that requires none
 };
@@ -186,20 +147,22 @@ enum class Sorte { Unites, Inclusions };
 
 class LectureLazarus {
  public:
-  LectureLazarus(const TOptionsLazarus &options, TParametresProjet &r) : o_(options), r_(r) {
+  LectureLazarus(const TOptionsLazarus& options, TParametresProjet& r) : o_(options), r_(r) {
     configuration_ = o_.RepertoireConfig;
     if (configuration_.empty()) configuration_ = o_.Home + "/.lazarus";
     configuration_ = ExpandeChemin(configuration_);
-    lazarus_ = TrouveLazarus();
+    lazarus_ = o_.RepertoireLazarus.empty()
+                   ? TrouveRepertoireLazarus(configuration_, o_.RepertoireConfigSecondaire, Variable("PATH"))
+                   : ExpandeChemin(o_.RepertoireLazarus);
   }
 
-  void Projet(const std::string &chemin) {
+  void Projet(const std::string& chemin) {
     r_.FichierProjet = ExpandeChemin(chemin);
     xml_ = LitXml(r_.FichierProjet);
     Proprietaire projet{r_.FichierProjet, Dossier(r_.FichierProjet), "", "", OrigineDossier::Projet};
-    const TNoeudXml *po = xml_->Enfant("ProjectOptions");
+    const TNoeudXml* po = xml_->Enfant("ProjectOptions");
     std::string element;
-    const TNoeudXml *options = ChoisitMode(po, element);
+    const TNoeudXml* options = ChoisitMode(po, element);
     os_ = ValeurOu(options, "CodeGeneration/TargetOS");
     cpu_ = ValeurOu(options, "CodeGeneration/TargetCPU");
     Matrice(po);
@@ -209,16 +172,19 @@ class LectureLazarus {
     OptionsPersoCibles(options, "#project");
     Cible(options, element);
     SourcePrincipale(po, projet);
+    // The packages first, so that $PkgDir(NAME) in the project's folders
+    // finds them; their folders come after the project's.
+    ChargePaquets(po != nullptr ? po->Enfant("RequiredPackages") : nullptr, projet, "ProjectOptions/RequiredPackages");
     Options(options, projet, element, true);
     Ajoute(Sorte::Unites, projet.dossier, projet, {});
     OptionsPerso(options, projet, element, true);
-    Paquets(po != nullptr ? po->Enfant("RequiredPackages") : nullptr, projet, "ProjectOptions/RequiredPackages");
+    DossiersDesPaquets();
   }
 
-  void PaquetSeul(const std::string &chemin) {
+  void PaquetSeul(const std::string& chemin) {
     r_.FichierProjet = ExpandeChemin(chemin);
-    Paquet &racine = ChargePaquet(r_.FichierProjet, "");
-    const TNoeudXml *options = racine.options;
+    Paquet& racine = ChargePaquet(r_.FichierProjet, "");
+    const TNoeudXml* options = racine.options;
     os_ = ValeurOu(options, "CodeGeneration/TargetOS");
     cpu_ = ValeurOu(options, "CodeGeneration/TargetCPU");
     projet_ = &racine.p;
@@ -226,11 +192,12 @@ class LectureLazarus {
     Cible(options, "Package/CompilerOptions");
     racine.p.sortie = SortieDe(options, racine.p, "Package/CompilerOptions");
     racine.p.origine = OrigineDossier::Projet;
+    ChargePaquets(racine.racine->Enfant("RequiredPkgs"), racine.p, "Package/RequiredPkgs");
     Options(options, racine.p, "Package/CompilerOptions", true);
     Ajoute(Sorte::Unites, racine.p.dossier, racine.p, {});
     OptionsPerso(options, racine.p, "Package/CompilerOptions", true);
-    for (const TNoeudXml *f : Liste(racine.racine->Enfant("Files"), "Item", 1)) {
-      const std::string *nom = Valeur(f, "Filename");
+    for (const TNoeudXml* f : Liste(racine.racine->Enfant("Files"), "Item", 1)) {
+      const std::string* nom = Valeur(f, "Filename");
       if (nom == nullptr) continue;
       const std::string type = ValeurOu(f, "Type", "Unit");
       if (!MemeTexte(type, "Unit") && !MemeTexte(type, "Main Unit")) continue;
@@ -239,7 +206,7 @@ class LectureLazarus {
       if (unite.empty()) unite = fs::path(fichier).stem().string();
       r_.UnitesDuProjet.emplace_back(unite, fichier);
     }
-    Paquets(racine.racine->Enfant("RequiredPkgs"), racine.p, "Package/RequiredPkgs");
+    DossiersDesPaquets();
   }
 
  private:
@@ -247,19 +214,19 @@ class LectureLazarus {
 
   // The compiler options of the build mode to read (the active one, or the
   // one asked for), and the path of their element for warnings.
-  const TNoeudXml *ChoisitMode(const TNoeudXml *po, std::string &element) {
+  const TNoeudXml* ChoisitMode(const TNoeudXml* po, std::string& element) {
     struct Mode {
       std::string nom;
-      const TNoeudXml *options;
+      const TNoeudXml* options;
       std::string element;
-      const TNoeudXml *noeud;
+      const TNoeudXml* noeud;
     };
     std::vector<Mode> modes;
-    const TNoeudXml *bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
-    const std::vector<const TNoeudXml *> items = Liste(bm, "Item", 1);
+    const TNoeudXml* bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
+    const std::vector<const TNoeudXml*> items = Liste(bm, "Item", 1);
     // The first mode's options are where files without build modes keep
     // theirs, at the top of the file.
-    const TNoeudXml *defaut = xml_->Enfant("CompilerOptions");
+    const TNoeudXml* defaut = xml_->Enfant("CompilerOptions");
     modes.push_back({items.empty() ? "default" : ValeurAttribut(items[0], "Name"), defaut, "CompilerOptions",
                      items.empty() ? nullptr : items[0]});
     for (std::size_t i = 1; i < items.size(); ++i) {
@@ -270,9 +237,9 @@ class LectureLazarus {
     // The session keeps the modes the user keeps out of the project file,
     // and the one last chosen.
     sessionNoeud_ = Session(po);
-    if (const TNoeudXml *session = sessionNoeud_) {
-      const TNoeudXml *sbm = session->Enfant("BuildModes");
-      const std::vector<const TNoeudXml *> sitems = Liste(sbm, "Item", 1);
+    if (const TNoeudXml* session = sessionNoeud_) {
+      const TNoeudXml* sbm = session->Enfant("BuildModes");
+      const std::vector<const TNoeudXml*> sitems = Liste(sbm, "Item", 1);
       for (std::size_t i = 0; i < sitems.size(); ++i) {
         modes.push_back({ValeurAttribut(sitems[i], "Name"), sitems[i]->Enfant("CompilerOptions"),
                          "ProjectSession/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions", sitems[i]});
@@ -280,11 +247,11 @@ class LectureLazarus {
       if (sbm != nullptr && sbm->Attribut("Active") != nullptr) actif = *sbm->Attribut("Active");
     }
     const std::string voulu = o_.ModeCompilation.empty() ? actif : o_.ModeCompilation;
-    auto trouve = std::find_if(modes.begin(), modes.end(), [&](const Mode &m) { return MemeTexte(m.nom, voulu); });
+    auto trouve = std::find_if(modes.begin(), modes.end(), [&](const Mode& m) { return MemeTexte(m.nom, voulu); });
     if (trouve == modes.end()) {
       if (!o_.ModeCompilation.empty()) {
         std::string noms;
-        for (const Mode &m : modes) noms += (noms.empty() ? "" : ", ") + m.nom;
+        for (const Mode& m : modes) noms += (noms.empty() ? "" : ", ") + m.nom;
         throw XmlError(r_.FichierProjet, bm != nullptr ? bm->Ligne : 1,
                        "the project has no build mode \"" + o_.ModeCompilation + "\" (it has " + noms + ")");
       }
@@ -296,14 +263,14 @@ class LectureLazarus {
     return trouve->options;
   }
 
-  static std::string ValeurAttribut(const TNoeudXml *n, std::string_view nom) {
-    const std::string *v = n->Attribut(nom);
+  static std::string ValeurAttribut(const TNoeudXml* n, std::string_view nom) {
+    const std::string* v = n->Attribut(nom);
     return v != nullptr ? *v : "";
   }
 
   // The session's element, where the project keeps its session; nullptr
   // when it keeps none or the file is not there.
-  const TNoeudXml *Session(const TNoeudXml *po) {
+  const TNoeudXml* Session(const TNoeudXml* po) {
     const std::string stockage = ValeurOu(po, "General/SessionStorage", "InProjectDir");
     if (MemeTexte(stockage, "InProjectInfo")) return xml_->Enfant("ProjectSession");
     if (!MemeTexte(stockage, "InProjectDir")) return nullptr;
@@ -316,15 +283,14 @@ class LectureLazarus {
   // The build matrix ("additions and overrides"): options the project
   // applies to some of its build modes and to some packages. An IDEMacro
   // entry gives a macro its value, a Custom entry adds to CustomOptions.
-  void Matrice(const TNoeudXml *po) {
-    const TNoeudXml *bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
-    std::vector<const TNoeudXml *> items =
-        Liste(bm != nullptr ? bm->Enfant("SharedMatrixOptions") : nullptr, "Item", 1);
-    const TNoeudXml *sbm = sessionNoeud_ != nullptr ? sessionNoeud_->Enfant("BuildModes") : nullptr;
-    for (const TNoeudXml *i : Liste(sbm != nullptr ? sbm->Enfant("SessionMatrixOptions") : nullptr, "Item", 1)) {
+  void Matrice(const TNoeudXml* po) {
+    const TNoeudXml* bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
+    std::vector<const TNoeudXml*> items = Liste(bm != nullptr ? bm->Enfant("SharedMatrixOptions") : nullptr, "Item", 1);
+    const TNoeudXml* sbm = sessionNoeud_ != nullptr ? sessionNoeud_->Enfant("BuildModes") : nullptr;
+    for (const TNoeudXml* i : Liste(sbm != nullptr ? sbm->Enfant("SessionMatrixOptions") : nullptr, "Item", 1)) {
       items.push_back(i);
     }
-    for (const TNoeudXml *item : items) {
+    for (const TNoeudXml* item : items) {
       if (!PourLeMode(ValeurAttribut(item, "Modes"))) continue;
       const std::string type = ValeurAttribut(item, "Type");
       const std::string cibles = item->Attribut("Targets") != nullptr ? *item->Attribut("Targets") : "*";
@@ -338,7 +304,7 @@ class LectureLazarus {
 
   // Whether a matrix entry's modes (","-separated, ",," for a comma in a
   // name) hold the build mode read.
-  bool PourLeMode(const std::string &modes) const {
+  bool PourLeMode(const std::string& modes) const {
     std::string mode;
     for (std::size_t i = 0; i <= modes.size(); ++i) {
       if (i < modes.size() && modes[i] == ',' && i + 1 < modes.size() && modes[i + 1] == ',') {
@@ -356,7 +322,7 @@ class LectureLazarus {
 
   // Whether a matrix entry's targets ("*", "#project", package names with
   // "*" and "?", "-" before one that must not match) take in cible.
-  static bool PourLaCible(const std::string &cibles, const std::string &cible) {
+  static bool PourLaCible(const std::string& cibles, const std::string& cible) {
     bool oui = false;
     for (std::string motif : Decoupe(cibles, ',')) {
       const bool non = !motif.empty() && motif[0] == '-';
@@ -371,9 +337,9 @@ class LectureLazarus {
 
   // The matrix's custom options for a target, as one text after the
   // options' own.
-  std::string OptionsMatrice(const std::string &cible) const {
+  std::string OptionsMatrice(const std::string& cible) const {
     std::string texte;
-    for (const auto &m : matrice_) {
+    for (const auto& m : matrice_) {
       if (PourLaCible(m.cibles, cible)) texte += " " + m.valeur;
     }
     return texte;
@@ -383,9 +349,9 @@ class LectureLazarus {
 
   // -T and -P in CustomOptions come after TargetOS and TargetCPU on the
   // compiler's command line, and win.
-  void OptionsPersoCibles(const TNoeudXml *options, const std::string &cible) {
-    const std::string *texte = Valeur(options, "Other/CustomOptions");
-    for (const std::string &mot : Mots((texte != nullptr ? *texte : std::string()) + OptionsMatrice(cible))) {
+  void OptionsPersoCibles(const TNoeudXml* options, const std::string& cible) {
+    const std::string* texte = Valeur(options, "Other/CustomOptions");
+    for (const std::string& mot : Mots((texte != nullptr ? *texte : std::string()) + OptionsMatrice(cible))) {
       if (mot.size() > 2 && mot[0] == '-' && mot[1] == 'T') os_ = mot.substr(2);
       if (mot.size() > 2 && mot[0] == '-' && mot[1] == 'P') cpu_ = mot.substr(2);
     }
@@ -394,7 +360,7 @@ class LectureLazarus {
   std::string Os() const { return os_.empty() ? o_.OsParDefaut : os_; }
   std::string Cpu() const { return cpu_.empty() ? o_.CpuParDefaut : cpu_; }
 
-  void Cible(const TNoeudXml *options, const std::string &element) {
+  void Cible(const TNoeudXml* options, const std::string& element) {
     const std::string os = Majuscules(Os()), cpu = Majuscules(Cpu());
     const bool x64 = cpu == "X86_64" || cpu == "AMD64" || cpu == "X64";
     if (x64 && os == "LINUX") {
@@ -402,7 +368,7 @@ class LectureLazarus {
     } else if (x64 && os == "WIN64") {
       r_.Cible = "fpc-win64";
     } else {
-      const TNoeudXml *n = nullptr;
+      const TNoeudXml* n = nullptr;
       Valeur(options, "CodeGeneration/TargetOS", &n);
       r_.Avertissements.push_back(
           {r_.FichierProjet, n != nullptr ? n->Ligne : 0, element + "/CodeGeneration", Os() + "-" + Cpu(),
@@ -412,14 +378,14 @@ class LectureLazarus {
 
   // ---- the project's main source
 
-  void SourcePrincipale(const TNoeudXml *po, const Proprietaire &projet) {
+  void SourcePrincipale(const TNoeudXml* po, const Proprietaire& projet) {
     if (po == nullptr) return;
     const long principal = std::strtol(ValeurOu(po, "General/MainUnit", "0").c_str(), nullptr, 10);
     if (principal < 0) return;
-    const TNoeudXml *units = po->Enfant("Units");
-    std::vector<const TNoeudXml *> liste = Liste(units, "Unit", 0);
+    const TNoeudXml* units = po->Enfant("Units");
+    std::vector<const TNoeudXml*> liste = Liste(units, "Unit", 0);
     if (static_cast<std::size_t>(principal) >= liste.size()) return;
-    if (const std::string *nom = Valeur(liste[static_cast<std::size_t>(principal)], "Filename")) {
+    if (const std::string* nom = Valeur(liste[static_cast<std::size_t>(principal)], "Filename")) {
       r_.SourcePrincipale = Resout(*nom, projet.dossier);
     }
   }
@@ -428,7 +394,7 @@ class LectureLazarus {
 
   // valeur with every macro replaced; nullopt (and a warning) when one is
   // not known.
-  std::optional<std::string> Developpe(const std::string &valeur, const Proprietaire &p, const std::string &element,
+  std::optional<std::string> Developpe(const std::string& valeur, const Proprietaire& p, const std::string& element,
                                        long ligne, int profondeur = 0) {
     std::string r;
     std::size_t i = 0;
@@ -485,16 +451,11 @@ class LectureLazarus {
     return r;
   }
 
-  std::optional<std::string> Macro(const std::string &nom, const std::string &argument, const Proprietaire &p,
+  std::optional<std::string> Macro(const std::string& nom, const std::string& argument, const Proprietaire& p,
                                    int profondeur) {
     const std::string n = Majuscules(nom);
     if (!argument.empty() || n == "ENV") {
-      if (n == "ENV") {
-        for (const auto &[k, v] : o_.Environnement) {
-          if (k == argument) return v;
-        }
-        return std::string();
-      }
+      if (n == "ENV") return Variable(argument);
       if (n == "PKGDIR" || n == "PKGOUTDIR") {
         auto it = paquets_.find(Majuscules(argument));
         if (it == paquets_.end()) return std::nullopt;
@@ -526,8 +487,15 @@ class LectureLazarus {
     return std::nullopt;
   }
 
+  std::string Variable(const std::string& nom) const {
+    for (const auto& [k, v] : o_.Environnement) {
+      if (k == nom) return v;
+    }
+    return "";
+  }
+
   static std::string Minuscules(std::string s) {
-    for (char &c : s) {
+    for (char& c : s) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return s;
@@ -545,13 +513,13 @@ class LectureLazarus {
 
   // ---- folders
 
-  std::string SortieDe(const TNoeudXml *options, const Proprietaire &p, const std::string &element) {
-    const TNoeudXml *n = nullptr;
-    const std::string *v = Valeur(options, "SearchPaths/UnitOutputDirectory", &n);
+  std::string SortieDe(const TNoeudXml* options, const Proprietaire& p, const std::string& element) {
+    const TNoeudXml* n = nullptr;
+    const std::string* v = Valeur(options, "SearchPaths/UnitOutputDirectory", &n);
     if (v == nullptr || v->empty()) return p.dossier;
     Proprietaire sansSortie = p;
     sansSortie.sortie = p.dossier;
-    const Proprietaire *avant = projet_;
+    const Proprietaire* avant = projet_;
     if (projet_ == &p) projet_ = &sansSortie;
     std::optional<std::string> d =
         Developpe(*v, sansSortie, element + "/SearchPaths/UnitOutputDirectory", n != nullptr ? n->Ligne : 0);
@@ -560,10 +528,10 @@ class LectureLazarus {
   }
 
   // One folder, already free of macros, for the search path of that sort.
-  void Ajoute(Sorte sorte, const std::string &dossier, const Proprietaire &p, const std::string &element,
-              const std::string &ecrit = {}, long ligne = 0) {
-    auto &liste = sorte == Sorte::Unites ? r_.Unites : r_.Inclusions;
-    if (std::any_of(liste.begin(), liste.end(), [&](const TDossierProjet &d) { return d.Chemin == dossier; })) return;
+  void Ajoute(Sorte sorte, const std::string& dossier, const Proprietaire& p, const std::string& element,
+              const std::string& ecrit = {}, long ligne = 0) {
+    auto& liste = sorte == Sorte::Unites ? r_.Unites : r_.Inclusions;
+    if (std::any_of(liste.begin(), liste.end(), [&](const TDossierProjet& d) { return d.Chemin == dossier; })) return;
     if (!EstDossier(dossier)) {
       r_.Avertissements.push_back(
           {p.fichier, ligne, element, ecrit.empty() ? dossier : ecrit, "no such folder: " + dossier});
@@ -573,9 +541,9 @@ class LectureLazarus {
   }
 
   // A ";"-separated list of folders, as written in the file.
-  void Dossiers(Sorte sorte, const std::string &valeur, const Proprietaire &p, const std::string &element, long ligne,
-                const std::string *ignore = nullptr) {
-    for (const std::string &part : Decoupe(valeur, ';')) {
+  void Dossiers(Sorte sorte, const std::string& valeur, const Proprietaire& p, const std::string& element, long ligne,
+                const std::string* ignore = nullptr) {
+    for (const std::string& part : Decoupe(valeur, ';')) {
       std::optional<std::string> d = Developpe(part, p, element, ligne);
       if (!d || d->empty()) continue;
       const std::string dossier = Resout(*d, p.dossier);
@@ -585,19 +553,19 @@ class LectureLazarus {
   }
 
   // The search paths of a set of compiler options.
-  void Options(const TNoeudXml *options, const Proprietaire &p, const std::string &element, bool mode) {
-    const TNoeudXml *n = nullptr;
-    if (const std::string *v = Valeur(options, "SearchPaths/OtherUnitFiles", &n)) {
+  void Options(const TNoeudXml* options, const Proprietaire& p, const std::string& element, bool mode) {
+    const TNoeudXml* n = nullptr;
+    if (const std::string* v = Valeur(options, "SearchPaths/OtherUnitFiles", &n)) {
       Dossiers(Sorte::Unites, *v, p, element + "/SearchPaths/OtherUnitFiles", n->Ligne);
     }
-    if (const std::string *v = Valeur(options, "SearchPaths/IncludeFiles", &n)) {
+    if (const std::string* v = Valeur(options, "SearchPaths/IncludeFiles", &n)) {
       Dossiers(Sorte::Inclusions, *v, p, element + "/SearchPaths/IncludeFiles", n->Ligne);
     }
     if (mode) {
-      if (const std::string *v = Valeur(options, "Parsing/SyntaxOptions/SyntaxMode")) r_.ModeSyntaxe = *v;
+      if (const std::string* v = Valeur(options, "Parsing/SyntaxOptions/SyntaxMode")) r_.ModeSyntaxe = *v;
       if (r_.ModeSyntaxe.empty()) r_.ModeSyntaxe = "ObjFPC";
     }
-    if (const std::string *v = Valeur(options, "Conditionals", &n); v != nullptr && FaitQuelqueChose(*v)) {
+    if (const std::string* v = Valeur(options, "Conditionals", &n); v != nullptr && FaitQuelqueChose(*v)) {
       r_.Avertissements.push_back(
           {p.fichier, n->Ligne, element + "/Conditionals", *v, "the build conditionals are not evaluated"});
     }
@@ -605,8 +573,8 @@ class LectureLazarus {
 
   // Whether a conditionals script has more than comments (the IDE's
   // default one is only comments).
-  static bool FaitQuelqueChose(const std::string &script) {
-    for (const std::string &l : Decoupe(script, '\n')) {
+  static bool FaitQuelqueChose(const std::string& script) {
+    for (const std::string& l : Decoupe(script, '\n')) {
       if (l.rfind("//", 0) != 0 && l != "\r") return true;
     }
     return false;
@@ -615,16 +583,16 @@ class LectureLazarus {
   // The options of CustomOptions that matter to the units: -Fu, -Fi, -I,
   // -d, -u, -M (-T and -P are taken with the target). Their folders are
   // relative to the folder the compiler runs in: the file's.
-  void OptionsPerso(const TNoeudXml *options, const Proprietaire &p, const std::string &element, bool symboles) {
-    const TNoeudXml *n = nullptr;
-    const std::string *ecrit = Valeur(options, "Other/CustomOptions", &n);
+  void OptionsPerso(const TNoeudXml* options, const Proprietaire& p, const std::string& element, bool symboles) {
+    const TNoeudXml* n = nullptr;
+    const std::string* ecrit = Valeur(options, "Other/CustomOptions", &n);
     const std::string texte =
         (ecrit != nullptr ? *ecrit : std::string()) + OptionsMatrice(p.nom.empty() ? "#project" : p.nom);
     const std::string el = element + "/Other/CustomOptions";
     const long ligne = n != nullptr ? n->Ligne : 0;
     std::optional<std::string> developpe = Developpe(texte, p, el, ligne);
     if (!developpe) return;
-    for (const std::string &mot : Mots(*developpe)) {
+    for (const std::string& mot : Mots(*developpe)) {
       if (mot.size() < 3 || mot[0] != '-') continue;
       const std::string reste = mot.substr(2);
       if (mot[1] == 'F' && (mot[2] == 'u' || mot[2] == 'i')) {
@@ -634,7 +602,7 @@ class LectureLazarus {
           Ajoute(mot[2] == 'u' ? Sorte::Unites : Sorte::Inclusions, Resout(d, p.dossier), p, el, mot, ligne);
         }
       } else if (mot[1] == 'I') {
-        for (const std::string &d : Decoupe(reste, ';'))
+        for (const std::string& d : Decoupe(reste, ';'))
           Ajoute(Sorte::Inclusions, Resout(d, p.dossier), p, el, mot, ligne);
       } else if (symboles && (mot[1] == 'd' || mot[1] == 'u')) {
         Symbole(reste.substr(0, reste.find(":=")), mot[1] == 'd');
@@ -644,83 +612,26 @@ class LectureLazarus {
     }
   }
 
-  void Symbole(const std::string &nom, bool defini) {
-    auto &garde = defini ? r_.Symboles : r_.SymbolesRetires;
-    auto &autre = defini ? r_.SymbolesRetires : r_.Symboles;
-    std::erase_if(autre, [&](const std::string &s) { return MemeTexte(s, nom); });
-    if (std::none_of(garde.begin(), garde.end(), [&](const std::string &s) { return MemeTexte(s, nom); })) {
+  void Symbole(const std::string& nom, bool defini) {
+    auto& garde = defini ? r_.Symboles : r_.SymbolesRetires;
+    auto& autre = defini ? r_.SymbolesRetires : r_.Symboles;
+    std::erase_if(autre, [&](const std::string& s) { return MemeTexte(s, nom); });
+    if (std::none_of(garde.begin(), garde.end(), [&](const std::string& s) { return MemeTexte(s, nom); })) {
       garde.push_back(nom);
     }
   }
 
   // ---- packages
 
-  std::string TrouveLazarus() {
-    if (!o_.RepertoireLazarus.empty()) return ExpandeChemin(o_.RepertoireLazarus);
-    for (const std::string &dossier : {configuration_, o_.RepertoireConfigSecondaire}) {
-      const std::string fichier = dossier + "/environmentoptions.xml";
-      if (!EstFichier(fichier)) continue;
-      const std::unique_ptr<TNoeudXml> env = LitXml(fichier);
-      const std::string *v = Valeur(env.get(), "EnvironmentOptions/LazarusDirectory");
-      if (v != nullptr && !v->empty()) return ExpandeChemin(SeparateursUnix(*v));
-    }
-    // The installed one: where lazbuild lies, links resolved.
-    const char *path = nullptr;
-    for (const auto &[k, v] : o_.Environnement) {
-      if (k == "PATH") path = v.c_str();
-    }
-    for (const std::string &d : Decoupe(path != nullptr ? path : "/usr/bin", ':')) {
-      std::error_code e;
-      const fs::path reel = fs::canonical(fs::path(d) / "lazbuild", e);
-      if (!e && EstDossier(reel.parent_path().string() + "/packager/globallinks")) return reel.parent_path().string();
-    }
-    std::error_code e;
-    const fs::path defaut = fs::canonical("/usr/lib/lazarus/default", e);
-    return e ? std::string() : defaut.string();
-  }
-
-  struct Lien {
-    std::string nom, fichier;
-    std::vector<long> version;
-    std::string utilise;  // when the user last used it, as the file writes it
-  };
-
-  // The user's links (packagefiles.xml: the configuration folder's, else the
-  // installation's default), then the Lazarus folder's global ones.
   void ChargeLiens() {
     if (liensCharges_) return;
     liensCharges_ = true;
-    for (const std::string &dossier : {configuration_, o_.RepertoireConfigSecondaire}) {
-      const std::string fichier = dossier + "/packagefiles.xml";
-      if (!EstFichier(fichier)) continue;
-      const std::unique_ptr<TNoeudXml> xml = LitXml(fichier);
-      for (const TNoeudXml *item : Liste(xml->Enfant("UserPkgLinks"), "Item", 1)) {
-        Lien l{ValeurOu(item, "Name"),
-               ExpandeChemin(SeparateursUnix(ValeurOu(item, "Filename"))),
-               {},
-               ValeurOu(item, "LastUsed")};
-        if (!l.nom.empty()) liensUtilisateur_.push_back(l);
-      }
-      break;
-    }
-    if (lazarus_.empty()) return;
-    const std::string dossier = lazarus_ + "/packager/globallinks";
-    for (const std::string &nom : ListeFichiers(dossier, "lpl")) {
-      const std::string base = nom.substr(0, nom.size() - 4);
-      const std::size_t tiret = base.find('-');
-      const std::optional<std::string> texte = LitFichier(NomSysteme(dossier + "/" + nom));
-      if (!texte) continue;
-      std::string ligne = texte->substr(0, texte->find('\n'));
-      while (!ligne.empty() && (ligne.back() == '\r' || ligne.back() == ' ')) ligne.pop_back();
-      Lien l{base.substr(0, tiret), ligne,
-             tiret == std::string::npos ? std::vector<long>() : Version(base.substr(tiret + 1)), ""};
-      liensGlobaux_.push_back(l);
-    }
+    liens_ = LitLiensPaquets(configuration_, o_.RepertoireConfigSecondaire, lazarus_);
   }
 
   // The .lpk a dependency names, as the IDE finds it; empty when none is found.
-  std::string TrouvePaquet(const TNoeudXml *dep, const std::string &nom, const Proprietaire &par) {
-    const TNoeudXml *df = dep->Chemin("DefaultFilename");
+  std::string TrouvePaquet(const TNoeudXml* dep, const std::string& nom, const Proprietaire& par) {
+    const TNoeudXml* df = dep->Chemin("DefaultFilename");
     std::string defaut;
     if (df != nullptr && df->Attribut("Value") != nullptr && !df->Attribut("Value")->empty()) {
       const std::string f = Resout(*df->Attribut("Value"), par.dossier);
@@ -730,22 +641,23 @@ class LectureLazarus {
         if (!trouve.empty()) defaut = ExpandeChemin(trouve);
       }
     }
-    const std::string *prefere = df != nullptr ? df->Attribut("Prefer") : nullptr;
+    const std::string* prefere = df != nullptr ? df->Attribut("Prefer") : nullptr;
     if (!defaut.empty() && prefere != nullptr && MemeTexte(*prefere, "True")) return defaut;
     ChargeLiens();
-    const Lien *meilleur = nullptr;
-    for (const Lien &l : liensUtilisateur_) {
-      if (MemeTexte(l.nom, nom) && EstFichier(l.fichier) && (meilleur == nullptr || l.utilise > meilleur->utilise)) {
+    // The user's link last used, else the global link of the highest version.
+    const TLienPaquet* meilleur = nullptr;
+    for (const TLienPaquet& l : liens_.Utilisateur) {
+      if (MemeTexte(l.Nom, nom) && EstFichier(l.Fichier) &&
+          (meilleur == nullptr || l.DerniereUtilisation > meilleur->DerniereUtilisation)) {
         meilleur = &l;
       }
     }
-    if (meilleur != nullptr) return meilleur->fichier;
+    if (meilleur != nullptr) return meilleur->Fichier;
     std::string global;
-    for (const Lien &l : liensGlobaux_) {
-      if (!MemeTexte(l.nom, nom) || (meilleur != nullptr && l.version <= meilleur->version)) continue;
-      Proprietaire lazarus{lazarus_ + "/packager/globallinks/" + l.nom + ".lpl", lazarus_, "", "",
-                           OrigineDossier::Paquet};
-      std::optional<std::string> f = Developpe(l.fichier, lazarus, "", 0);
+    for (const TLienPaquet& l : liens_.Globaux) {
+      if (!MemeTexte(l.Nom, nom) || (meilleur != nullptr && l.Version <= meilleur->Version)) continue;
+      Proprietaire lazarus{l.Lien, lazarus_, "", "", OrigineDossier::Paquet};
+      std::optional<std::string> f = Developpe(l.Fichier, lazarus, "", 0);
       if (!f) continue;
       const std::string c = Resout(*f, lazarus_);
       if (!EstFichier(c)) continue;
@@ -759,7 +671,7 @@ class LectureLazarus {
     return ici.empty() ? "" : ExpandeChemin(ici);
   }
 
-  Paquet &ChargePaquet(const std::string &fichier, const std::string &nomAttendu) {
+  Paquet& ChargePaquet(const std::string& fichier, const std::string& nomAttendu) {
     Paquet pq;
     pq.xml = LitXml(fichier);
     pq.racine = pq.xml->Enfant("Package");
@@ -775,40 +687,42 @@ class LectureLazarus {
     return it->second;
   }
 
-  // The packages a list of dependencies requires, directly or not, each
-  // read once; then their folders, in the order lazbuild gives them to the
+  // Reads every package a list of dependencies requires, directly or not,
+  // each once.
+  void ChargePaquets(const TNoeudXml* liste, const Proprietaire& par, const std::string& element) {
+    std::vector<std::string> pile = {par.fichier};
+    Dependances(liste, par, element, pile);
+  }
+
+  // The packages' folders, in the order lazbuild gives them to the
   // compiler: the packages that require others first (by the length of
   // their chains of requirements), name against name in reverse order.
-  void Paquets(const TNoeudXml *liste, const Proprietaire &par, const std::string &element) {
-    std::vector<std::string> pile = {par.fichier};
-    std::vector<std::string> directs = Dependances(liste, par, element, pile);
-    (void)directs;
-    std::vector<Paquet *> ordre;
-    for (auto &[cle, pq] : paquets_) {
+  void DossiersDesPaquets() {
+    std::vector<Paquet*> ordre;
+    for (auto& [cle, pq] : paquets_) {
       if (pq.p.fichier != r_.FichierProjet) ordre.push_back(&pq);
     }
-    std::stable_sort(ordre.begin(), ordre.end(), [](const Paquet *a, const Paquet *b) {
+    std::stable_sort(ordre.begin(), ordre.end(), [](const Paquet* a, const Paquet* b) {
       if (a->niveau != b->niveau) return a->niveau > b->niveau;
       return Majuscules(a->p.nom) > Majuscules(b->p.nom);
     });
-    for (Paquet *pq : ordre) {
-      pq->p.sortie = SortieDe(pq->options, pq->p, "Package/CompilerOptions");
+    for (Paquet* pq : ordre) {
       Options(pq->options, pq->p, "Package/CompilerOptions", false);
       Ajoute(Sorte::Unites, pq->p.dossier, pq->p, {});
       OptionsPerso(pq->options, pq->p, "Package/CompilerOptions", false);
       // What the package adds to those who use it, but for its output
       // folder, which holds only the compiled forms of its sources.
-      const TNoeudXml *usage = pq->racine->Enfant("UsageOptions");
-      const TNoeudXml *n = nullptr;
-      if (const std::string *v = Valeur(usage, "UnitPath", &n)) {
+      const TNoeudXml* usage = pq->racine->Enfant("UsageOptions");
+      const TNoeudXml* n = nullptr;
+      if (const std::string* v = Valeur(usage, "UnitPath", &n)) {
         Dossiers(Sorte::Unites, *v, pq->p, "Package/UsageOptions/UnitPath", n->Ligne, &pq->p.sortie);
       }
-      if (const std::string *v = Valeur(usage, "IncludePath", &n)) {
+      if (const std::string* v = Valeur(usage, "IncludePath", &n)) {
         Dossiers(Sorte::Inclusions, *v, pq->p, "Package/UsageOptions/IncludePath", n->Ligne, &pq->p.sortie);
       }
-      if (const std::string *v = Valeur(usage, "CustomOptions", &n)) {
+      if (const std::string* v = Valeur(usage, "CustomOptions", &n)) {
         std::optional<std::string> d = Developpe(*v, pq->p, "Package/UsageOptions/CustomOptions", n->Ligne);
-        for (const std::string &mot : d ? Mots(*d) : std::vector<std::string>()) {
+        for (const std::string& mot : d ? Mots(*d) : std::vector<std::string>()) {
           if (mot.size() > 2 && (mot.rfind("-d", 0) == 0 || mot.rfind("-u", 0) == 0)) {
             Symbole(mot.substr(2, mot.find(":=") == std::string::npos ? std::string::npos : mot.find(":=") - 2),
                     mot[1] == 'd');
@@ -821,12 +735,12 @@ class LectureLazarus {
 
   // Reads every package the dependencies of liste require (pile: the files
   // on the way here, for a loop's message); gives their upper-cased names.
-  std::vector<std::string> Dependances(const TNoeudXml *liste, const Proprietaire &par, const std::string &element,
-                                       std::vector<std::string> &pile) {
+  std::vector<std::string> Dependances(const TNoeudXml* liste, const Proprietaire& par, const std::string& element,
+                                       std::vector<std::string>& pile) {
     std::vector<std::string> noms;
-    const std::vector<const TNoeudXml *> items = Liste(liste, "Item", 1);
+    const std::vector<const TNoeudXml*> items = Liste(liste, "Item", 1);
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const TNoeudXml *dep = items[i];
+      const TNoeudXml* dep = items[i];
       const std::string el = element + "/Item" + std::to_string(i + 1);
       const std::string nom = ValeurOu(dep, "PackageName");
       if (nom.empty()) continue;
@@ -846,21 +760,22 @@ class LectureLazarus {
                                      "the package " + nom + " is not found (no link to it, no " + nom + ".lpk)"});
         continue;
       }
-      Paquet &pq = ChargePaquet(fichier, nom);
+      Paquet& pq = ChargePaquet(fichier, nom);
+      pq.p.sortie = SortieDe(pq.options, pq.p, "Package/CompilerOptions");
       pile.push_back(fichier);
       const std::vector<std::string> requis =
           Dependances(pq.racine->Enfant("RequiredPkgs"), pq.p, "Package/RequiredPkgs", pile);
       pile.pop_back();
-      Paquet &ici = paquets_.at(cle);
+      Paquet& ici = paquets_.at(cle);
       ici.requis = requis;
       ici.niveau = 1;
-      for (const std::string &r : requis) ici.niveau = std::max(ici.niveau, paquets_.at(r).niveau + 1);
+      for (const std::string& r : requis) ici.niveau = std::max(ici.niveau, paquets_.at(r).niveau + 1);
       noms.push_back(cle);
     }
     return noms;
   }
 
-  [[noreturn]] void Boucle(const std::vector<std::string> &pile, const std::string &fichier, const TNoeudXml *dep) {
+  [[noreturn]] void Boucle(const std::vector<std::string>& pile, const std::string& fichier, const TNoeudXml* dep) {
     std::string chaine;
     auto debut = std::find(pile.begin(), pile.end(), fichier);
     for (auto it = debut; it != pile.end(); ++it) chaine += *it + " requires ";
@@ -868,31 +783,31 @@ class LectureLazarus {
     throw XmlError(pile.back(), dep->Ligne, "the packages require each other in a loop: " + chaine);
   }
 
-  const TOptionsLazarus &o_;
-  TParametresProjet &r_;
+  const TOptionsLazarus& o_;
+  TParametresProjet& r_;
   std::unique_ptr<TNoeudXml> xml_, session_;
-  const TNoeudXml *mode_ = nullptr;
-  const TNoeudXml *sessionNoeud_ = nullptr;
+  const TNoeudXml* mode_ = nullptr;
+  const TNoeudXml* sessionNoeud_ = nullptr;
   struct OptionMatrice {
     std::string cibles, valeur;
     long ligne;
   };
   std::vector<OptionMatrice> matrice_;
-  const Proprietaire *projet_ = nullptr;
+  const Proprietaire* projet_ = nullptr;
   std::string configuration_, lazarus_;
   std::string os_, cpu_;
   std::map<std::string, std::string> macros_;
   std::map<std::string, Paquet> paquets_;
   bool liensCharges_ = false;
-  std::vector<Lien> liensUtilisateur_, liensGlobaux_;
+  TLiensPaquets liens_;
 };
 
 }  // namespace
 
 TOptionsLazarus OptionsLazarusDuSysteme() {
   TOptionsLazarus o;
-  if (const char *h = std::getenv("HOME")) o.Home = h;
-  for (char **e = environ; e != nullptr && *e != nullptr; ++e) {
+  if (const char* h = std::getenv("HOME")) o.Home = h;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const std::string v = *e;
     const std::size_t egal = v.find('=');
     if (egal != std::string::npos) o.Environnement.emplace_back(v.substr(0, egal), v.substr(egal + 1));
@@ -900,13 +815,13 @@ TOptionsLazarus OptionsLazarusDuSysteme() {
   return o;
 }
 
-TParametresProjet LitProjetLazarus(const std::string &chemin, const TOptionsLazarus &options) {
+TParametresProjet LitProjetLazarus(const std::string& chemin, const TOptionsLazarus& options) {
   TParametresProjet r;
   LectureLazarus(options, r).Projet(chemin);
   return r;
 }
 
-TParametresProjet LitPaquetLazarus(const std::string &chemin, const TOptionsLazarus &options) {
+TParametresProjet LitPaquetLazarus(const std::string& chemin, const TOptionsLazarus& options) {
   TParametresProjet r;
   LectureLazarus(options, r).PaquetSeul(chemin);
   return r;

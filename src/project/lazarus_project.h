@@ -67,10 +67,10 @@ TOptionsLazarus OptionsLazarusDuSysteme();
 // The project at chemin (a .lpi): SourcePrincipale is its main unit,
 // Configuration the build mode read, Cible the target the build mode names
 // (fpc-linux-x64 or fpc-win64; another gives a warning and no target).
-TParametresProjet LitProjetLazarus(const std::string &chemin, const TOptionsLazarus &options);
+TParametresProjet LitProjetLazarus(const std::string& chemin, const TOptionsLazarus& options);
 
 // A package opened by itself (a .lpk): its Files are UnitesDuProjet, its
 // own folders come first, then those of the packages it requires.
-TParametresProjet LitPaquetLazarus(const std::string &chemin, const TOptionsLazarus &options);
+TParametresProjet LitPaquetLazarus(const std::string& chemin, const TOptionsLazarus& options);
 
 }  // namespace quillmap

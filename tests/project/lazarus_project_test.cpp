@@ -20,15 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Chemins(const std::vector<TDossierProjet> &dossiers) {
+std::vector<std::string> Chemins(const std::vector<TDossierProjet>& dossiers) {
   std::vector<std::string> r;
-  for (const auto &d : dossiers) r.push_back(d.Chemin);
+  for (const auto& d : dossiers) r.push_back(d.Chemin);
   return r;
 }
 
-std::string Avertissements(const TParametresProjet &p) {
+std::string Avertissements(const TParametresProjet& p) {
   std::string r;
-  for (const auto &a : p.Avertissements) {
+  for (const auto& a : p.Avertissements) {
     r += a.Fichier + ":" + std::to_string(a.Ligne) + ": " + a.Element + " = " + a.Valeur + ": " + a.Raison + "\n";
   }
   return r;
@@ -36,7 +36,7 @@ std::string Avertissements(const TParametresProjet &p) {
 
 // Options that reach nothing of the machine's Lazarus set-up but what a
 // test gives: the configuration folder is the test's own.
-TOptionsLazarus OptionsDeTest(const std::string &dossier) {
+TOptionsLazarus OptionsDeTest(const std::string& dossier) {
   TOptionsLazarus o;
   o.RepertoireConfig = dossier + "/config-lazarus";
   o.RepertoireConfigSecondaire = dossier + "/config-systeme";
@@ -47,7 +47,7 @@ TOptionsLazarus OptionsDeTest(const std::string &dossier) {
 
 // A project file with one build mode whose options are compilerOptions,
 // and requiring the packages given (XML of RequiredPackages items).
-std::string Lpi(const std::string &compilerOptions, const std::string &requis = "", const std::string &general = "") {
+std::string Lpi(const std::string& compilerOptions, const std::string& requis = "", const std::string& general = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  "
          "<ProjectOptions>\n    <Version Value=\"12\"/>\n"
          "    <General>\n      <SessionStorage Value=\"None\"/>\n" +
@@ -62,14 +62,14 @@ std::string Lpi(const std::string &compilerOptions, const std::string &requis = 
          compilerOptions + "  </CompilerOptions>\n</CONFIG>\n";
 }
 
-std::string Lpk(const std::string &nom, const std::string &requis = "", const std::string &options = "") {
+std::string Lpk(const std::string& nom, const std::string& requis = "", const std::string& options = "") {
   return "<?xml version=\"1.0\"?>\n<CONFIG>\n  <Package Version=\"5\">\n    "
          "<Name Value=\"" +
          nom + "\"/>\n    <CompilerOptions>\n" + options + "    </CompilerOptions>\n    <RequiredPkgs>\n" + requis +
          "    </RequiredPkgs>\n  </Package>\n</CONFIG>\n";
 }
 
-std::string Requis(const std::string &nom, const std::string &defaut = "", bool prefere = false) {
+std::string Requis(const std::string& nom, const std::string& defaut = "", bool prefere = false) {
   std::string r = "      <Item>\n        <PackageName Value=\"" + nom + "\"/>\n";
   if (!defaut.empty()) {
     r += "        <DefaultFilename Value=\"" + defaut + "\"" + (prefere ? " Prefer=\"True\"" : "") + "/>\n";
@@ -89,8 +89,8 @@ struct Compilation {
 };
 
 bool MemeTexteTest(std::string a, std::string b) {
-  for (std::string *s : {&a, &b}) {
-    for (char &c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string* s : {&a, &b}) {
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return a == b;
 }
@@ -100,11 +100,11 @@ std::string SansBarre(std::string d) {
   return d;
 }
 
-std::vector<Compilation> CompilationsDe(const std::string &journal) {
+std::vector<Compilation> CompilationsDe(const std::string& journal) {
   std::vector<Compilation> r;
   std::string dossier;
   std::istringstream flux(journal);
-  const auto valeur = [](const std::string &l) {
+  const auto valeur = [](const std::string& l) {
     const std::size_t d = l.find('"');
     return l.substr(d + 1, l.rfind('"') - d - 1);
   };
@@ -116,8 +116,8 @@ std::vector<Compilation> CompilationsDe(const std::string &journal) {
       dossier = SansBarre(valeur(l));
     } else if (l.rfind("Info: (lazarus) Param[", 0) == 0 && !r.empty()) {
       const std::string p = valeur(l);
-      Compilation &c = r.back();
-      const auto absolu = [&](const std::string &d) { return SansBarre(d[0] == '/' ? d : dossier + "/" + d); };
+      Compilation& c = r.back();
+      const auto absolu = [&](const std::string& d) { return SansBarre(d[0] == '/' ? d : dossier + "/" + d); };
       if (p.rfind("-Fu", 0) == 0) c.unites.push_back(absolu(p.substr(3)));
       if (p.rfind("-Fi", 0) == 0) c.inclusions.push_back(absolu(p.substr(3)));
       if (p.rfind("-FU", 0) == 0) c.sortie = absolu(p.substr(3));
@@ -131,8 +131,8 @@ std::vector<Compilation> CompilationsDe(const std::string &journal) {
   return r;
 }
 
-void Ajoute(std::vector<std::string> &a, const std::vector<std::string> &b) {
-  for (const std::string &x : b) {
+void Ajoute(std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (const std::string& x : b) {
     if (std::find(a.begin(), a.end(), x) == a.end()) a.push_back(x);
   }
 }
@@ -142,24 +142,24 @@ void Ajoute(std::vector<std::string> &a, const std::vector<std::string> &b) {
 // packages' output folders come on that command line, output folders left
 // out (they hold compiled units only); the symbols and syntax mode of the
 // opened file's run.
-void CompareAvecLazbuild(const TParametresProjet &p, const std::vector<Compilation> &compilations,
-                         const std::string &titre) {
-  std::map<std::string, const Compilation *> parSortie;
-  const Compilation *principale = nullptr;
-  for (const Compilation &c : compilations) {
+void CompareAvecLazbuild(const TParametresProjet& p, const std::vector<Compilation>& compilations,
+                         const std::string& titre) {
+  std::map<std::string, const Compilation*> parSortie;
+  const Compilation* principale = nullptr;
+  for (const Compilation& c : compilations) {
     if (c.titre.rfind(titre, 0) == 0) principale = &c;
     if (c.titre.rfind("Compile package ", 0) == 0) parSortie[c.sortie] = &c;
   }
   ASSERT_NE(principale, nullptr) << "lazbuild ran no \"" << titre << "\"";
-  const auto sources = [&](const Compilation &c) {
+  const auto sources = [&](const Compilation& c) {
     std::vector<std::string> r;
-    for (const std::string &d : c.unites) {
+    for (const std::string& d : c.unites) {
       if (parSortie.count(d) == 0 && d != c.sortie) r.push_back(d);
     }
     return r;
   };
   std::vector<std::string> unites = sources(*principale), inclusions = principale->inclusions, paquets;
-  for (const std::string &d : principale->unites) {
+  for (const std::string& d : principale->unites) {
     auto it = parSortie.find(d);
     if (it == parSortie.end()) continue;
     Ajoute(unites, sources(*it->second));
@@ -174,9 +174,11 @@ void CompareAvecLazbuild(const TParametresProjet &p, const std::vector<Compilati
   EXPECT_EQ(p.SymbolesRetires, principale->retires) << titre;
   EXPECT_TRUE(principale->mode.empty() || MemeTexteTest(p.ModeSyntaxe, principale->mode))
       << p.ModeSyntaxe << " against -M" << principale->mode;
-  // lazbuild names a target only when the project does; this one names none.
-  EXPECT_TRUE(principale->os.empty() && principale->cpu.empty());
-  EXPECT_EQ(p.Cible, "fpc-linux-x64");
+  // lazbuild names a target only when the build mode does; the machine's
+  // own otherwise.
+  const std::string os = principale->os.empty() ? "linux" : principale->os;
+  const std::string cpu = principale->cpu.empty() ? "x86_64" : principale->cpu;
+  EXPECT_EQ(p.Cible, os == "linux" && cpu == "x86_64" ? "fpc-linux-x64" : "") << os << " " << cpu;
 }
 
 // A console program with two build modes, CustomOptions, a .pp unit, an
@@ -196,10 +198,11 @@ TEST(LazarusProject, GivesTheFoldersSymbolsAndModeLazbuildCompilesWith) {
   o.RepertoireConfig = dir.path() + "/config";
   o.Home = dir.path();
   struct Cas {
-    const char *mode;
+    const char* mode;
     std::vector<std::string> avecTraces;
-  } const cas[] = {{"Default", {"AVEC_TRACES"}}, {"Release", {}}, {"", {}}};
-  for (const Cas &c : cas) {
+    bool cible;  // whether the mode names its target
+  } const cas[] = {{"Default", {"AVEC_TRACES"}, false}, {"Release", {}, true}, {"", {}, true}};
+  for (const Cas& c : cas) {
     o.ModeCompilation = c.mode;
     // Read before lazbuild runs, as a user opens a project never built.
     const TParametresProjet p = LitProjetLazarus(projet + "/outil.lpi", o);
@@ -211,7 +214,12 @@ TEST(LazarusProject, GivesTheFoldersSymbolsAndModeLazbuildCompilesWith) {
         test::Execute("lazbuild --verbose -B -r --primary-config-path=" + test::Cite(o.RepertoireConfig) + bm + " " +
                       test::Cite(projet + "/outil.lpi"));
     ASSERT_EQ(etat, 0) << journal;
-    CompareAvecLazbuild(p, CompilationsDe(journal), "Compile Project");
+    const std::vector<Compilation> compilations = CompilationsDe(journal);
+    CompareAvecLazbuild(p, compilations, "Compile Project");
+    const bool cible = std::any_of(compilations.begin(), compilations.end(), [](const Compilation& c) {
+      return c.titre.rfind("Compile Project", 0) == 0 && c.os == "linux" && c.cpu == "x86_64";
+    });
+    EXPECT_EQ(cible, c.cible) << c.mode;
   }
   // A package opened by itself: its own files are the units.
   const TParametresProjet paqa = LitPaquetLazarus(projet + "/paquets/paqa/paqa.lpk", o);
@@ -231,7 +239,7 @@ TEST(LazarusProject, GivesTheFoldersSymbolsAndModeLazbuildCompilesWith) {
 TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
   test::ScopedTempDir dir;
   const std::string p = dir.MakeDir("p");
-  for (const char *d :
+  for (const char* d :
        {"p/src/sub", "p/~/x", "p/linux/x86_64", "p/unix", "p/gtk2", "p/3.2.2", "lazarus/lcl", "env/u", "abs"}) {
     dir.MakeDir(d);
   }
@@ -254,7 +262,7 @@ TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
       {"$(Nope)/x;src", {p + "/src"}, "the macro $(Nope) is not known"},
       {"absent;src", {p + "/src"}, "no such folder: " + p + "/absent"},
   };
-  for (const Cas &c : cas) {
+  for (const Cas& c : cas) {
     const std::string lpi = dir.Write(
         "p/p.lpi", Lpi("    <SearchPaths>\n      <OtherUnitFiles Value=\"" + c.ecrit + "\"/>\n    </SearchPaths>\n"));
     const TParametresProjet r = LitProjetLazarus(lpi, o);
@@ -267,7 +275,7 @@ TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
       continue;
     }
     ASSERT_EQ(r.Avertissements.size(), 1u) << c.ecrit << "\n" << Avertissements(r);
-    const TAvertissementProjet &a = r.Avertissements[0];
+    const TAvertissementProjet& a = r.Avertissements[0];
     EXPECT_EQ(a.Fichier, lpi);
     EXPECT_EQ(a.Ligne, 18);
     EXPECT_EQ(a.Element, "CompilerOptions/SearchPaths/OtherUnitFiles");
@@ -278,7 +286,7 @@ TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
 
 TEST(LazarusProject, TakesTheTargetFromTheOptionsAndCustomOptions) {
   test::ScopedTempDir dir;
-  for (const char *d : {"p/win64", "p/linux", "p/darwin"}) dir.MakeDir(d);
+  for (const char* d : {"p/win64", "p/linux", "p/darwin"}) dir.MakeDir(d);
   struct Cas {
     std::string os, cpu, perso, cible, dossier;
     bool averti;
@@ -291,7 +299,7 @@ TEST(LazarusProject, TakesTheTargetFromTheOptionsAndCustomOptions) {
       {"darwin", "aarch64", "", "", "darwin", true},
       {"linux", "i386", "", "", "linux", true},
   };
-  for (const Cas &c : cas) {
+  for (const Cas& c : cas) {
     std::string options =
         "    <SearchPaths>\n      <OtherUnitFiles "
         "Value=\"$(TargetOS)\"/>\n    </SearchPaths>\n"
@@ -309,7 +317,7 @@ TEST(LazarusProject, TakesTheTargetFromTheOptionsAndCustomOptions) {
 
 TEST(LazarusProject, ReadsCustomOptionsAsTheCompilerTakesThem) {
   test::ScopedTempDir dir;
-  for (const char *d : {"p/a", "p/b", "p/i", "p/j", "home/h"}) dir.MakeDir(d);
+  for (const char* d : {"p/a", "p/b", "p/i", "p/j", "home/h"}) dir.MakeDir(d);
   TOptionsLazarus o = OptionsDeTest(dir.path());
   o.Home = dir.path() + "/home";
   const TParametresProjet r =
@@ -337,7 +345,7 @@ TEST(LazarusProject, ReadsCustomOptionsAsTheCompilerTakesThem) {
 // its own; the build matrix giving a macro and options to some modes.
 TEST(LazarusProject, ChoosesTheBuildModeAsTheIdeDoes) {
   test::ScopedTempDir dir;
-  for (const char *d : {"p/defaut", "p/second", "p/qt5", "p/gtk2", "p/session"}) dir.MakeDir(d);
+  for (const char* d : {"p/defaut", "p/second", "p/qt5", "p/gtk2", "p/session"}) dir.MakeDir(d);
   const std::string lpi = dir.Write("p/p.lpi",
                                     "<?xml version=\"1.0\"?>\n<CONFIG>\n  <ProjectOptions>\n    <Version "
                                     "Value=\"11\"/>\n"
@@ -376,7 +384,7 @@ TEST(LazarusProject, ChoosesTheBuildModeAsTheIdeDoes) {
       {"", "Default", "Default", {p + "/defaut", p + "/gtk2", p}, {"MATRICE"}},
       {"", "DeSession", "DeSession", {p + "/session", p}, {}},
   };
-  for (const Cas &c : cas) {
+  for (const Cas& c : cas) {
     std::remove((p + "/p.lps").c_str());
     if (!c.session.empty()) {
       dir.Write("p/p.lps",
@@ -402,7 +410,7 @@ TEST(LazarusProject, ChoosesTheBuildModeAsTheIdeDoes) {
   try {
     LitProjetLazarus(lpi, o);
     ADD_FAILURE() << "a build mode that is not there was read";
-  } catch (const XmlError &e) {
+  } catch (const XmlError& e) {
     EXPECT_EQ(e.Fichier(), lpi);
     EXPECT_NE(std::string(e.what()).find("no build mode \"Absent\" (it has Default, Second"), std::string::npos)
         << e.what();
@@ -443,7 +451,7 @@ TEST(LazarusProject, FindsRequiredPackagesWhereTheIdeFindsThem) {
                             Requis("prefere", "../d/prefere/prefere.lpk", true) + Requis("voisin") + Requis("absent")));
   const TParametresProjet r = LitProjetLazarus(lpi, o);
   std::map<std::string, std::string> trouves;
-  for (const TDossierProjet &d : r.Unites) {
+  for (const TDossierProjet& d : r.Unites) {
     if (d.Origine == OrigineDossier::Paquet) trouves[fs::path(d.Source).stem().string()] = d.Source;
   }
   const std::string b = dir.path();
@@ -471,15 +479,21 @@ TEST(LazarusProject, GivesEachPackageOnceAfterThoseThatRequireIt) {
                            "</SearchPaths>\n"));
   dir.Write("b/b.lpk", Lpk("b", Requis("c", "../c/c.lpk")));
   dir.Write("c/c.lpk", Lpk("c"));
-  const TParametresProjet r = LitProjetLazarus(
-      dir.Write("p/p.lpi", Lpi("", Requis("c", "../c/c.lpk") + Requis("a", "../a/a.lpk"))), OptionsDeTest(dir.path()));
+  dir.MakeDir("b/sous");
+  const TParametresProjet r =
+      LitProjetLazarus(dir.Write("p/p.lpi", Lpi("    <SearchPaths>\n      <OtherUnitFiles Value=\"$PkgDir(B)sous\"/>\n"
+                                                "    </SearchPaths>\n",
+                                                Requis("c", "../c/c.lpk") + Requis("a", "../a/a.lpk"))),
+                       OptionsDeTest(dir.path()));
   const std::string b = dir.path();
-  EXPECT_EQ(Chemins(r.Unites), (std::vector<std::string>{b + "/p", b + "/a/src", b + "/a", b + "/b", b + "/c"}));
+  EXPECT_EQ(Chemins(r.Unites),
+            (std::vector<std::string>{b + "/b/sous", b + "/p", b + "/a/src", b + "/a", b + "/b", b + "/c"}));
   EXPECT_EQ(Chemins(r.Inclusions), (std::vector<std::string>{b + "/a/src"}));
   EXPECT_EQ(r.PaquetsRequis, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(r.Unites[1].Origine, OrigineDossier::Paquet);
-  EXPECT_EQ(r.Unites[1].Source, b + "/a/a.lpk");
+  EXPECT_EQ(r.Unites[2].Origine, OrigineDossier::Paquet);
+  EXPECT_EQ(r.Unites[2].Source, b + "/a/a.lpk");
   EXPECT_EQ(r.Unites[0].Origine, OrigineDossier::Projet);
+  EXPECT_TRUE(r.Avertissements.empty()) << Avertissements(r);
 }
 
 // ---- bad input
@@ -498,7 +512,7 @@ TEST(LazarusProject, RefusesPackagesThatRequireEachOtherNamingTheFiles) {
         LitProjetLazarus(lpi, OptionsDeTest(dir.path()));
       }
       ADD_FAILURE() << "a loop of packages was read";
-    } catch (const XmlError &e) {
+    } catch (const XmlError& e) {
       EXPECT_EQ(e.Fichier(), c);
       EXPECT_EQ(e.Ligne(), 8);
       EXPECT_NE(std::string(e.what()).find(a + " requires " + b + " requires " + c + " requires " + a),
@@ -515,7 +529,7 @@ TEST(LazarusProject, NamesTheFileAndLineOfBadOrMissingInput) {
   try {
     LitProjetLazarus(tronque, o);
     ADD_FAILURE() << "a truncated project was read";
-  } catch (const XmlError &e) {
+  } catch (const XmlError& e) {
     EXPECT_EQ(e.Fichier(), tronque);
     EXPECT_GT(e.Ligne(), 1);
   }
@@ -526,7 +540,7 @@ TEST(LazarusProject, NamesTheFileAndLineOfBadOrMissingInput) {
   try {
     LitProjetLazarus(dir.Write("p/p.lpi", Lpi("", Requis("k", "../k/k.lpk"))), o);
     ADD_FAILURE() << "a broken package was read";
-  } catch (const XmlError &e) {
+  } catch (const XmlError& e) {
     EXPECT_EQ(e.Fichier(), casse);
     EXPECT_EQ(e.Ligne(), 4);
   }
