@@ -533,6 +533,9 @@ class LectureLazarus {
     auto& liste = sorte == Sorte::Unites ? r_.Unites : r_.Inclusions;
     if (std::any_of(liste.begin(), liste.end(), [&](const TDossierProjet& d) { return d.Chemin == dossier; })) return;
     if (!EstDossier(dossier)) {
+      // An output folder that the first build will make ($(ProjOutDir) is
+      // a new project's include path) holds no source yet: nothing to say.
+      if (dossier == p.sortie || (projet_ != nullptr && dossier == projet_->sortie)) return;
       r_.Avertissements.push_back(
           {p.fichier, ligne, element, ecrit.empty() ? dossier : ecrit, "no such folder: " + dossier});
       return;

@@ -284,6 +284,21 @@ TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
   }
 }
 
+// A new project's include path is its output folder, which only the first
+// build makes: before it, the folder is left out without a word.
+TEST(LazarusProject, LeavesOutAnOutputFolderNotBuiltYet) {
+  test::ScopedTempDir dir;
+  const std::string lpi = dir.Write(
+      "p/p.lpi", Lpi("    <SearchPaths>\n      <IncludeFiles Value=\"$(ProjOutDir)\"/>\n"
+                     "      <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\n    </SearchPaths>\n"));
+  const TParametresProjet avant = LitProjetLazarus(lpi, OptionsDeTest(dir.path()));
+  EXPECT_TRUE(avant.Inclusions.empty());
+  EXPECT_TRUE(avant.Avertissements.empty()) << Avertissements(avant);
+  const std::string sortie = dir.MakeDir("p/lib/x86_64-linux");
+  const TParametresProjet apres = LitProjetLazarus(lpi, OptionsDeTest(dir.path()));
+  EXPECT_EQ(Chemins(apres.Inclusions), std::vector<std::string>{sortie});
+}
+
 TEST(LazarusProject, TakesTheTargetFromTheOptionsAndCustomOptions) {
   test::ScopedTempDir dir;
   for (const char* d : {"p/win64", "p/linux", "p/darwin"}) dir.MakeDir(d);
