@@ -15,6 +15,7 @@
 #include "analysis/targets.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "project/lazarus_conditions.h"
 #include "project/lazarus_links.h"
 #include "project/xml_tree.h"
 
@@ -568,19 +569,55 @@ class LectureLazarus {
       if (const std::string* v = Valeur(options, "Parsing/SyntaxOptions/SyntaxMode")) r_.ModeSyntaxe = *v;
       if (r_.ModeSyntaxe.empty()) r_.ModeSyntaxe = "ObjFPC";
     }
-    if (const std::string* v = Valeur(options, "Conditionals", &n); v != nullptr && FaitQuelqueChose(*v)) {
-      r_.Avertissements.push_back(
-          {p.fichier, n->Ligne, element + "/Conditionals", *v, "the build conditionals are not evaluated"});
-    }
+    const TVariablesConditions& c = Conditions(options, p, element);
+    const std::string el = element + "/Conditionals";
+    if (auto it = c.find("UNITPATH"); it != c.end())
+      Dossiers(Sorte::Unites, it->second, p, el, ligneConditions_[p.fichier]);
+    if (auto it = c.find("INCPATH"); it != c.end())
+      Dossiers(Sorte::Inclusions, it->second, p, el, ligneConditions_[p.fichier]);
   }
 
-  // Whether a conditionals script has more than comments (the IDE's
-  // default one is only comments).
-  static bool FaitQuelqueChose(const std::string& script) {
-    for (const std::string& l : Decoupe(script, '\n')) {
-      if (l.rfind("//", 0) != 0 && l != "\r") return true;
+  // What the build conditionals of a set of options give (run once per
+  // file): UnitPath, IncPath and CustomOptions add to the options' own, the
+  // Usage ones to what a package gives its users. A script the IDE would
+  // refuse is one warning, and gives what it set before the fault.
+  const TVariablesConditions& Conditions(const TNoeudXml* options, const Proprietaire& p, const std::string& element) {
+    if (auto it = conditions_.find(p.fichier); it != conditions_.end()) return it->second;
+    TVariablesConditions& resultat = conditions_[p.fichier];
+    const TNoeudXml* n = nullptr;
+    const std::string* script = Valeur(options, "Conditionals", &n);
+    if (script == nullptr) return resultat;
+    ligneConditions_[p.fichier] = n->Ligne;
+    TVariablesConditions depart;
+    for (const auto& [nom, valeur] : macros_) depart[nom] = valeur;
+    depart["TARGETOS"] = Minuscules(Os());
+    depart["TARGETCPU"] = Minuscules(Cpu());
+    depart["SRCOS"] = SrcOs(Os());
+    depart["SRCOS2"] = SrcOs2(Os());
+    TEnvironnementConditions env;
+    env.ValeursIde = {{"OS", o_.OsParDefaut},
+                      {"CPU", o_.CpuParDefaut},
+                      {"SRCOS", SrcOs(o_.OsParDefaut)},
+                      {"SRCOS2", SrcOs2(o_.OsParDefaut)},
+                      {"LCLWIDGETTYPE", LclParDefaut(o_.OsParDefaut)}};
+    for (const auto& [k, v] : o_.Environnement) env.Environnement[k] = v;
+    TResultatConditions r = ExecuteConditions(*script, depart, env);
+    if (!r.Erreur.empty()) {
+      r_.Avertissements.push_back({p.fichier, n->Ligne + r.Ligne - 1, element + "/Conditionals", *script,
+                                   "the build conditionals stop at line " + std::to_string(r.Ligne) + ": " + r.Erreur});
     }
-    return false;
+    for (const char* nom :
+         {"UNITPATH", "INCPATH", "CUSTOMOPTIONS", "USAGEUNITPATH", "USAGEINCPATH", "USAGECUSTOMOPTIONS"}) {
+      if (auto it = r.Variables.find(nom); it != r.Variables.end()) resultat[nom] = it->second;
+    }
+    return resultat;
+  }
+
+  std::string ConditionsDe(const std::string& fichier, const char* nom) {
+    const auto it = conditions_.find(fichier);
+    if (it == conditions_.end()) return "";
+    const auto v = it->second.find(nom);
+    return v == it->second.end() ? "" : v->second;
   }
 
   // The options of CustomOptions that matter to the units: -Fu, -Fi, -I,
@@ -589,8 +626,9 @@ class LectureLazarus {
   void OptionsPerso(const TNoeudXml* options, const Proprietaire& p, const std::string& element, bool symboles) {
     const TNoeudXml* n = nullptr;
     const std::string* ecrit = Valeur(options, "Other/CustomOptions", &n);
-    const std::string texte =
-        (ecrit != nullptr ? *ecrit : std::string()) + OptionsMatrice(p.nom.empty() ? "#project" : p.nom);
+    const std::string texte = (ecrit != nullptr ? *ecrit : std::string()) + " " +
+                              ConditionsDe(p.fichier, "CUSTOMOPTIONS") +
+                              OptionsMatrice(p.nom.empty() ? "#project" : p.nom);
     const std::string el = element + "/Other/CustomOptions";
     const long ligne = n != nullptr ? n->Ligne : 0;
     std::optional<std::string> developpe = Developpe(texte, p, el, ligne);
@@ -716,20 +754,26 @@ class LectureLazarus {
       // What the package adds to those who use it, but for its output
       // folder, which holds only the compiled forms of its sources.
       const TNoeudXml* usage = pq->racine->Enfant("UsageOptions");
+      const long ligneConditions = ligneConditions_[pq->p.fichier];
+      const auto usages = [&](const char* element, const char* variable, Sorte sorte) {
+        const TNoeudXml* n = nullptr;
+        if (const std::string* v = Valeur(usage, element, &n)) {
+          Dossiers(sorte, *v, pq->p, std::string("Package/UsageOptions/") + element, n->Ligne, &pq->p.sortie);
+        }
+        Dossiers(sorte, ConditionsDe(pq->p.fichier, variable), pq->p, "Package/CompilerOptions/Conditionals",
+                 ligneConditions, &pq->p.sortie);
+      };
+      usages("UnitPath", "USAGEUNITPATH", Sorte::Unites);
+      usages("IncludePath", "USAGEINCPATH", Sorte::Inclusions);
       const TNoeudXml* n = nullptr;
-      if (const std::string* v = Valeur(usage, "UnitPath", &n)) {
-        Dossiers(Sorte::Unites, *v, pq->p, "Package/UsageOptions/UnitPath", n->Ligne, &pq->p.sortie);
-      }
-      if (const std::string* v = Valeur(usage, "IncludePath", &n)) {
-        Dossiers(Sorte::Inclusions, *v, pq->p, "Package/UsageOptions/IncludePath", n->Ligne, &pq->p.sortie);
-      }
-      if (const std::string* v = Valeur(usage, "CustomOptions", &n)) {
-        std::optional<std::string> d = Developpe(*v, pq->p, "Package/UsageOptions/CustomOptions", n->Ligne);
-        for (const std::string& mot : d ? Mots(*d) : std::vector<std::string>()) {
-          if (mot.size() > 2 && (mot.rfind("-d", 0) == 0 || mot.rfind("-u", 0) == 0)) {
-            Symbole(mot.substr(2, mot.find(":=") == std::string::npos ? std::string::npos : mot.find(":=") - 2),
-                    mot[1] == 'd');
-          }
+      const std::string* perso = Valeur(usage, "CustomOptions", &n);
+      std::optional<std::string> d = Developpe(
+          (perso != nullptr ? *perso : std::string()) + " " + ConditionsDe(pq->p.fichier, "USAGECUSTOMOPTIONS"), pq->p,
+          "Package/UsageOptions/CustomOptions", n != nullptr ? n->Ligne : 0);
+      for (const std::string& mot : d ? Mots(*d) : std::vector<std::string>()) {
+        if (mot.size() > 2 && (mot.rfind("-d", 0) == 0 || mot.rfind("-u", 0) == 0)) {
+          Symbole(mot.substr(2, mot.find(":=") == std::string::npos ? std::string::npos : mot.find(":=") - 2),
+                  mot[1] == 'd');
         }
       }
       r_.PaquetsRequis.push_back(pq->p.nom);
@@ -801,6 +845,8 @@ class LectureLazarus {
   std::string os_, cpu_;
   std::map<std::string, std::string> macros_;
   std::map<std::string, Paquet> paquets_;
+  std::map<std::string, TVariablesConditions> conditions_;  // by the file whose options they are
+  std::map<std::string, long> ligneConditions_;
   bool liensCharges_ = false;
   TLiensPaquets liens_;
 };

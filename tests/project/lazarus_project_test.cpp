@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "project/lazarus_links.h"
 #include "project/outils_externes.h"
 #include "project/xml_tree.h"
 #include "support/test_support.h"
@@ -509,6 +510,57 @@ TEST(LazarusProject, GivesEachPackageOnceAfterThoseThatRequireIt) {
   EXPECT_EQ(r.Unites[2].Source, b + "/a/a.lpk");
   EXPECT_EQ(r.Unites[0].Origine, OrigineDossier::Projet);
   EXPECT_TRUE(r.Avertissements.empty()) << Avertissements(r);
+}
+
+// The build conditionals add to the folders and options, the Usage ones to
+// what a package gives its users; a script that stops is one warning.
+TEST(LazarusProject, TakesWhatTheBuildConditionalsAdd) {
+  test::ScopedTempDir dir;
+  for (const char* d : {"k/nonwin", "k/inc", "k/pour", "p/cond"}) dir.MakeDir(d);
+  const std::string script =
+      "if SrcOS&lt;&gt;'win' then begin&#10;  UnitPath := 'nonwin';&#10;  IncPath := 'inc';&#10;"
+      "  UsageUnitPath := '$(PkgDir)pour';&#10;  UsageCustomOptions := '-dDE_K';&#10;end;";
+  dir.Write("k/k.lpk", Lpk("k", "", "      <Conditionals Value=\"" + script + "\"/>\n"));
+  const std::string j =
+      dir.Write("j/j.lpk", Lpk("j", "", "      <Conditionals Value=\"A := 'a';&#10;if then B := 'b';\"/>\n"));
+  const std::string lpi = dir.Write("p/p.lpi", Lpi("    <Conditionals Value=\"CustomOptions += '-dCOND -Fucond';\"/>\n",
+                                                   Requis("k", "../k/k.lpk") + Requis("j", "../j/j.lpk")));
+  const TParametresProjet r = LitProjetLazarus(lpi, OptionsDeTest(dir.path()));
+  const std::string b = dir.path();
+  EXPECT_EQ(Chemins(r.Unites),
+            (std::vector<std::string>{b + "/p", b + "/p/cond", b + "/k/nonwin", b + "/k", b + "/k/pour", b + "/j"}));
+  EXPECT_EQ(Chemins(r.Inclusions), std::vector<std::string>{b + "/k/inc"});
+  EXPECT_EQ(r.Symboles, (std::vector<std::string>{"COND", "DE_K"}));
+  ASSERT_EQ(r.Avertissements.size(), 1u) << Avertissements(r);
+  EXPECT_EQ(r.Avertissements[0].Fichier, j);
+  EXPECT_EQ(r.Avertissements[0].Ligne, 7) << "the script's second line, in the element of line 6";
+  EXPECT_EQ(r.Avertissements[0].Element, "Package/CompilerOptions/Conditionals");
+  EXPECT_NE(r.Avertissements[0].Raison.find("line 2"), std::string::npos) << r.Avertissements[0].Raison;
+}
+
+// A project of the installed Lazarus that uses the LCL: its packages come
+// through the installation's global links, LCLBase's conditionals give its
+// folder for other systems than Windows, and nothing is left unresolved.
+TEST(LazarusProject, OpensAnLclProjectOfTheInstalledLazarus) {
+  if (!test::OutilInstalle("lazbuild")) {
+    QUILLMAP_SKIP_HORS_CI("Lazarus is not installed (scripts/setup installs lazarus-ide and lcl-units-2.2)");
+  }
+  test::ScopedTempDir dir;
+  TOptionsLazarus o = OptionsLazarusDuSysteme();
+  o.RepertoireConfig = dir.path() + "/config";
+  const std::string lazarus = TrouveRepertoireLazarus(o.RepertoireConfig, o.RepertoireConfigSecondaire, "/usr/bin");
+  ASSERT_FALSE(lazarus.empty());
+  const TParametresProjet r = LitProjetLazarus(lazarus + "/examples/checkbox.lpi", o);
+  EXPECT_TRUE(r.Avertissements.empty()) << Avertissements(r);
+  EXPECT_EQ(r.SourcePrincipale, lazarus + "/examples/checkbox.pp");
+  for (const char* paquet : {"LCL", "LCLBase", "LazUtils", "FCL"}) {
+    EXPECT_NE(std::find(r.PaquetsRequis.begin(), r.PaquetsRequis.end(), paquet), r.PaquetsRequis.end()) << paquet;
+  }
+  const std::vector<std::string> unites = Chemins(r.Unites);
+  for (const std::string d : {"/lcl", "/lcl/nonwin32", "/lcl/interfaces/gtk2", "/components/lazutils"}) {
+    EXPECT_NE(std::find(unites.begin(), unites.end(), lazarus + d), unites.end()) << d;
+  }
+  EXPECT_NE(std::find(r.Symboles.begin(), r.Symboles.end(), "LCLgtk2"), r.Symboles.end());
 }
 
 // ---- bad input
