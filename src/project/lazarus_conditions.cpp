@@ -183,8 +183,20 @@ class Interprete {
     if (!Prend(s)) throw Erreur("\"" + Minuscules(std::string(s)) + "\" expected");
   }
 
+  // A script nested deeper than any real one (a hostile file's thousands
+  // of "(" or "begin") is refused before it exhausts the stack.
+  struct Garde {
+    explicit Garde(Interprete& i) : i_(i) {
+      if (++i_.profondeur_ > kProfondeurMax) throw i_.Erreur("the script is nested too deep");
+    }
+    ~Garde() { --i_.profondeur_; }
+    Interprete& i_;
+  };
+  static constexpr int kProfondeurMax = 200;
+
   // One statement, carried out when fait is true, else only read.
   void Instruction(bool fait) {
+    const Garde garde(*this);
     if (Prend("BEGIN")) {
       while (!Prend("END")) {
         if (Courant().sorte == Jeton::Fin) throw Erreur("\"end\" expected");
@@ -222,6 +234,7 @@ class Interprete {
 
   // Lowest first: or and xor, and, comparisons, + and -, not.
   Valeur Expression() {
+    const Garde garde(*this);
     Valeur a = Et();
     for (;;) {
       if (Prend("OR")) {
@@ -293,6 +306,7 @@ class Interprete {
   }
 
   Valeur Unaire() {
+    const Garde garde(*this);
     if (Prend("NOT")) return Valeur::DeBooleen(!Unaire().EnBooleen());
     if (Prend("-")) return Valeur::DeNombre(-Entier(Unaire()));
     return Primaire();
@@ -352,6 +366,7 @@ class Interprete {
 
   std::vector<Jeton> j_;
   std::size_t i_ = 0;
+  int profondeur_ = 0;
   TVariablesConditions& v_;
   const TEnvironnementConditions& env_;
 };

@@ -42,6 +42,10 @@ struct Lecture {
 
 void XMLCALL Debut(void* donnees, const XML_Char* nom, const XML_Char** attributs) {
   auto& l = *static_cast<Lecture*>(donnees);
+  if (l.pile.size() >= kProfondeurMaxXml) {
+    l.Refuse("elements are nested deeper than a project file's ever are");
+    return;
+  }
   auto noeud = std::make_unique<TNoeudXml>();
   noeud->Nom = nom;
   noeud->Ligne = static_cast<long>(XML_GetCurrentLineNumber(l.parseur));

@@ -57,9 +57,14 @@ struct TNoeudXml {
 // memory.
 inline constexpr std::size_t kTailleMaxXml = std::size_t(64) << 20;
 
+// Elements nest at most this deep: a real project file nests a dozen, and a
+// tree far deeper would exhaust the stack of whatever walks or frees it.
+inline constexpr std::size_t kProfondeurMaxXml = 256;
+
 // The document element of the file at chemin. Throws IoError when the file
 // cannot be read (naming it), XmlError when it is not well-formed, declares a
-// DTD or an entity, or is larger than kTailleMaxXml.
+// DTD or an entity, nests deeper than kProfondeurMaxXml or is larger than
+// kTailleMaxXml.
 std::unique_ptr<TNoeudXml> LitXml(const std::string& chemin);
 // The same from text already read; fichier names it in messages.
 std::unique_ptr<TNoeudXml> LitXmlTexte(std::string_view texte, const std::string& fichier);

@@ -66,6 +66,23 @@ TEST(LazarusConditions, StopsAtAFaultNamingItsLine) {
       {"A := 'a'; B := 1 +", 1, "ends inside an expression"},
       {"A := 'a'; B := ?;", 1, "unexpected \"?\""},
   };
+  const std::string profond = "A := 'a';\nB := " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";";
+  const std::string negations = "A := 'a';\nB := " + [] {
+    std::string n;
+    for (int i = 0; i < 100000; ++i) n += "not ";
+    return n;
+  }() + "1;";
+  const std::string blocs = "A := 'a';\n" + [] {
+    std::string b;
+    for (int i = 0; i < 100000; ++i) b += "begin ";
+    return b;
+  }();
+  for (const std::string& s : {profond, negations, blocs}) {
+    const TResultatConditions r = ExecuteConditions(s, {}, {});
+    EXPECT_EQ(r.Erreur, "the script is nested too deep");
+    EXPECT_EQ(r.Ligne, 2);
+    EXPECT_EQ(r.Variables.at("A"), "a");
+  }
   for (const Cas& c : cas) {
     const TResultatConditions r = ExecuteConditions(c.script, {}, {});
     EXPECT_EQ(r.Ligne, c.ligne) << c.script;
