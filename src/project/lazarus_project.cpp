@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -97,6 +98,13 @@ std::vector<std::string> Decoupe(const std::string& s, char sep) {
     if (d != std::string::npos) parts.push_back(p.substr(d, f - d + 1));
   }
   return parts;
+}
+
+// FPC_FULLVERSION of a version: 3.2.2 is 30202.
+std::string VersionComplete(const std::string& version) {
+  long n[3] = {0, 0, 0};
+  std::sscanf(version.c_str(), "%ld.%ld.%ld", &n[0], &n[1], &n[2]);
+  return std::to_string(n[0] * 10000 + n[1] * 100 + n[2]);
 }
 
 std::string SrcOs(const std::string& os) {
@@ -471,6 +479,7 @@ class LectureLazarus {
     if (n == "SRCOS2") return SrcOs2(Os());
     if (n == "LCLWIDGETTYPE") return LclParDefaut(Os());
     if (n == "FPCVER") return o_.VersionFpc;
+    if (n == "FPC_FULLVERSION") return VersionComplete(o_.VersionFpc);
     if (n == "LAZARUSDIR") return lazarus_.empty() ? std::optional<std::string>() : lazarus_ + "/";
     if (n == "LAZVER") return VersionLazarus();
     if (n == "PRIMARYCONFIGPATH") return configuration_;
@@ -649,6 +658,18 @@ class LectureLazarus {
         Symbole(reste.substr(0, reste.find(":=")), mot[1] == 'd');
       } else if (symboles && mot[1] == 'M') {
         r_.ModeSyntaxe = reste;
+      } else if (symboles && mot.rfind("-FN", 0) == 0) {
+        Portees(mot.substr(3));
+      }
+    }
+  }
+
+  // Unit scope names (-FN, a package's UsageOptions/Namespaces), each once.
+  void Portees(const std::string& liste) {
+    for (const std::string& p : Decoupe(liste, ';')) {
+      if (std::none_of(r_.PorteesUnites.begin(), r_.PorteesUnites.end(),
+                       [&](const auto& q) { return MemeTexte(p, q); })) {
+        r_.PorteesUnites.push_back(p);
       }
     }
   }
@@ -765,6 +786,7 @@ class LectureLazarus {
       };
       usages("UnitPath", "USAGEUNITPATH", Sorte::Unites);
       usages("IncludePath", "USAGEINCPATH", Sorte::Inclusions);
+      if (const std::string* v = Valeur(usage, "Namespaces")) Portees(*v);
       const TNoeudXml* n = nullptr;
       const std::string* perso = Valeur(usage, "CustomOptions", &n);
       std::optional<std::string> d = Developpe(

@@ -240,8 +240,8 @@ TEST(LazarusProject, GivesTheFoldersSymbolsAndModeLazbuildCompilesWith) {
 TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
   test::ScopedTempDir dir;
   const std::string p = dir.MakeDir("p");
-  for (const char* d :
-       {"p/src/sub", "p/~/x", "p/linux/x86_64", "p/unix", "p/gtk2", "p/3.2.2", "lazarus/lcl", "env/u", "abs"}) {
+  for (const char* d : {"p/src/sub", "p/~/x", "p/linux/x86_64", "p/unix", "p/gtk2", "p/3.2.2", "p/v30202",
+                        "lazarus/lcl", "env/u", "abs"}) {
     dir.MakeDir(d);
   }
   TOptionsLazarus o = OptionsDeTest(dir.path());
@@ -258,6 +258,7 @@ TEST(LazarusProject, ResolvesFoldersAndMacrosAsTheIdeDoes) {
       {"~/x", {p + "/~/x"}, ""},
       {"$(TargetOS)/$(TargetCPU);$(SrcOS)", {p + "/linux/x86_64", p + "/unix"}, ""},
       {"$(LCLWidgetType);$(FPCVer);$(ProjPath)src", {p + "/gtk2", p + "/3.2.2", p + "/src"}, ""},
+      {"v$(FPC_FULLVERSION)", {p + "/v30202"}, ""},
       {"$(LazarusDir)lcl;$Env(QM_ICI)/u", {dir.path() + "/lazarus/lcl", dir.path() + "/env/u"}, ""},
       {"src;; src ;src/", {p + "/src"}, ""},
       {"$(Nope)/x;src", {p + "/src"}, "the macro $(Nope) is not known"},
@@ -343,7 +344,7 @@ TEST(LazarusProject, ReadsCustomOptionsAsTheCompilerTakesThem) {
                                                 "    <Other>\n      <CustomOptions Value=\"-dUN "
                                                 "-dDEUX:=2&#10;-uTROIS -Fua;b "
                                                 "-Fi&quot;i&quot; -Ij -dTROIS -uUN -Fu~/h "
-                                                "-MObjFPC -O3 -Xs\"/>\n    </Other>\n")),
+                                                "-MObjFPC -O3 -Xs -FNSystem;Unix -FNsystem\"/>\n    </Other>\n")),
                        o);
   const std::string p = dir.path() + "/p";
   EXPECT_EQ(Chemins(r.Unites), (std::vector<std::string>{p, p + "/a", p + "/b", dir.path() + "/home/h"}));
@@ -351,6 +352,7 @@ TEST(LazarusProject, ReadsCustomOptionsAsTheCompilerTakesThem) {
   EXPECT_EQ(r.Symboles, (std::vector<std::string>{"DEUX", "TROIS"}));
   EXPECT_EQ(r.SymbolesRetires, (std::vector<std::string>{"UN"}));
   EXPECT_EQ(r.ModeSyntaxe, "ObjFPC") << "-M comes after SyntaxMode on the command line";
+  EXPECT_EQ(r.PorteesUnites, (std::vector<std::string>{"System", "Unix"}));
   EXPECT_TRUE(r.Avertissements.empty()) << Avertissements(r);
 }
 
