@@ -107,30 +107,40 @@ std::string VersionComplete(const std::string& version) {
   return std::to_string(n[0] * 10000 + n[1] * 100 + n[2]);
 }
 
-std::string SrcOs(const std::string& os) {
+// What the IDE derives from a target system: its source family (SrcOS,
+// SrcOS2) and its default widget set.
+struct TSysteme {
+  std::string_view os, srcOs, srcOs2, lcl;
+};
+constexpr TSysteme kSystemes[] = {
+    {"WIN32", "win", "", "win32"},      {"WIN64", "win", "", "win32"},      {"WINCE", "win", "", "wince"},
+    {"LINUX", "unix", "", "gtk2"},      {"ANDROID", "unix", "", "gtk2"},    {"SOLARIS", "unix", "", "gtk2"},
+    {"HAIKU", "unix", "", "gtk2"},      {"AIX", "unix", "", "gtk2"},        {"FREEBSD", "unix", "bsd", "gtk2"},
+    {"NETBSD", "unix", "bsd", "gtk2"},  {"OPENBSD", "unix", "bsd", "gtk2"}, {"DRAGONFLY", "unix", "bsd", "gtk2"},
+    {"DARWIN", "unix", "bsd", "cocoa"}, {"IOS", "unix", "bsd", "cocoa"},
+};
+
+const TSysteme* Systeme(const std::string& os) {
   const std::string o = Majuscules(os);
-  if (o == "WIN32" || o == "WIN64" || o == "WINCE") return "win";
-  if (o == "LINUX" || o == "FREEBSD" || o == "NETBSD" || o == "OPENBSD" || o == "DARWIN" || o == "SOLARIS" ||
-      o == "HAIKU" || o == "ANDROID" || o == "DRAGONFLY" || o == "AIX" || o == "IOS") {
-    return "unix";
+  for (const TSysteme& s : kSystemes) {
+    if (s.os == o) return &s;
   }
-  return os;
+  return nullptr;
+}
+
+std::string SrcOs(const std::string& os) {
+  const TSysteme* s = Systeme(os);
+  return s != nullptr ? std::string(s->srcOs) : os;
 }
 
 std::string SrcOs2(const std::string& os) {
-  const std::string o = Majuscules(os);
-  if (o == "FREEBSD" || o == "NETBSD" || o == "OPENBSD" || o == "DARWIN" || o == "DRAGONFLY" || o == "IOS") {
-    return "bsd";
-  }
-  return "";
+  const TSysteme* s = Systeme(os);
+  return s != nullptr ? std::string(s->srcOs2) : "";
 }
 
 std::string LclParDefaut(const std::string& os) {
-  const std::string o = Majuscules(os);
-  if (o == "WIN32" || o == "WIN64") return "win32";
-  if (o == "WINCE") return "wince";
-  if (o == "DARWIN") return "cocoa";
-  return "gtk2";
+  const TSysteme* s = Systeme(os);
+  return s != nullptr ? std::string(s->lcl) : "gtk2";
 }
 
 // Who names a folder or a macro: the project or one package.
@@ -228,7 +238,6 @@ class LectureLazarus {
       std::string nom;
       const TNoeudXml* options;
       std::string element;
-      const TNoeudXml* noeud;
     };
     std::vector<Mode> modes;
     const TNoeudXml* bm = po != nullptr ? po->Enfant("BuildModes") : nullptr;
@@ -236,11 +245,10 @@ class LectureLazarus {
     // The first mode's options are where files without build modes keep
     // theirs, at the top of the file.
     const TNoeudXml* defaut = xml_->Enfant("CompilerOptions");
-    modes.push_back({items.empty() ? "default" : ValeurAttribut(items[0], "Name"), defaut, "CompilerOptions",
-                     items.empty() ? nullptr : items[0]});
+    modes.push_back({items.empty() ? "default" : ValeurAttribut(items[0], "Name"), defaut, "CompilerOptions"});
     for (std::size_t i = 1; i < items.size(); ++i) {
       modes.push_back({ValeurAttribut(items[i], "Name"), items[i]->Enfant("CompilerOptions"),
-                       "ProjectOptions/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions", items[i]});
+                       "ProjectOptions/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions"});
     }
     std::string actif = bm != nullptr && bm->Attribut("Active") != nullptr ? *bm->Attribut("Active") : "default";
     // The session keeps the modes the user keeps out of the project file,
@@ -251,7 +259,7 @@ class LectureLazarus {
       const std::vector<const TNoeudXml*> sitems = Liste(sbm, "Item", 1);
       for (std::size_t i = 0; i < sitems.size(); ++i) {
         modes.push_back({ValeurAttribut(sitems[i], "Name"), sitems[i]->Enfant("CompilerOptions"),
-                         "ProjectSession/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions", sitems[i]});
+                         "ProjectSession/BuildModes/Item" + std::to_string(i + 1) + "/CompilerOptions"});
       }
       if (sbm != nullptr && sbm->Attribut("Active") != nullptr) actif = *sbm->Attribut("Active");
     }
@@ -268,7 +276,6 @@ class LectureLazarus {
     }
     r_.Configuration = trouve->nom;
     element = trouve->element;
-    mode_ = trouve->noeud;
     return trouve->options;
   }
 
@@ -441,7 +448,7 @@ class LectureLazarus {
         nom = valeur.substr(i + 1, j - i - 1);
         argument = valeur.substr(j + 1, fin - j - 1);
       }
-      std::optional<std::string> v = Macro(nom, argument, p, profondeur);
+      std::optional<std::string> v = Macro(nom, argument, p);
       if (!v) {
         r_.Avertissements.push_back(
             {p.fichier, ligne, element, valeur, "the macro " + valeur.substr(i, fin + 1 - i) + " is not known"});
@@ -460,8 +467,7 @@ class LectureLazarus {
     return r;
   }
 
-  std::optional<std::string> Macro(const std::string& nom, const std::string& argument, const Proprietaire& p,
-                                   int profondeur) {
+  std::optional<std::string> Macro(const std::string& nom, const std::string& argument, const Proprietaire& p) {
     const std::string n = Majuscules(nom);
     if (!argument.empty() || n == "ENV") {
       if (n == "ENV") return Variable(argument);
@@ -493,7 +499,6 @@ class LectureLazarus {
       if (n == "PKGOUTDIR") return p.sortie + "/";
       if (n == "PKGNAME") return p.nom;
     }
-    (void)profondeur;
     return std::nullopt;
   }
 
@@ -744,9 +749,7 @@ class LectureLazarus {
     pq.p.nom = ValeurOu(pq.racine, "Name", nomAttendu.empty() ? fs::path(fichier).stem().string() : nomAttendu);
     pq.p.origine = OrigineDossier::Paquet;
     const std::string cle = Majuscules(pq.p.nom);
-    auto [it, nouveau] = paquets_.emplace(cle, std::move(pq));
-    (void)nouveau;
-    return it->second;
+    return paquets_.emplace(cle, std::move(pq)).first->second;
   }
 
   // Reads every package a list of dependencies requires, directly or not,
@@ -855,7 +858,6 @@ class LectureLazarus {
   const TOptionsLazarus& o_;
   TParametresProjet& r_;
   std::unique_ptr<TNoeudXml> xml_, session_;
-  const TNoeudXml* mode_ = nullptr;
   const TNoeudXml* sessionNoeud_ = nullptr;
   struct OptionMatrice {
     std::string cibles, valeur;
