@@ -78,7 +78,7 @@ TEST(FpcConfig, ReadsSectionsIncludesWildcardsAndNamesAsFpcDoes) {
   if (!test::OutilInstalle("fpc")) QUILLMAP_SKIP_HORS_CI("fpc is not installed (scripts/setup installs fp-compiler)");
   test::ScopedTempDir dir;
   for (const char* d : {"large/b", "large/a/dedans", "large/c/dedans", "choisi", "jamais", "inclus", "maison/u",
-                        "env/u", "3.2.2-linux", "i1", "i2", "i3", "i4", "deux"}) {
+                        "env/u", "3.2.2-linux", "i1", "i2", "i3", "i4", "deux", "via"}) {
     dir.MakeDir(d);
   }
   dir.Write("fpc.cfg",
@@ -113,8 +113,12 @@ TEST(FpcConfig, ReadsSectionsIncludesWildcardsAndNamesAsFpcDoes) {
             "-Fii4\n"
             "-dUNDONE\n"
             "#INCLUDE autre.cfg\n"
+            "#CFGDIR $QM_ICI$/cfgd\n"
+            "#INCLUDE via.cfg\n"
             "-Fudeux\n");
   dir.Write("autre.cfg", "-Fuinclus\n-dFROM_INCLUDE\n#UNDEF UNDONE\n");
+  // Found only through #CFGDIR.
+  dir.Write("cfgd/via.cfg", "-Fuvia\n");
   const std::vector<std::string> candidats = {"FROM_IF", "NOT_THIS", "CHOSEN", "FROM_INCLUDE", "UNDONE", "NEVER"};
   std::string programme = "program essai;\n";
   for (const std::string& c : candidats) programme += "{$IFDEF " + c + "}{$INFO defined " + c + "}{$ENDIF}\n";
