@@ -13,6 +13,7 @@
 #include "analysis/targets.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "project/xml_tree.h"
 
 namespace quillmap {
 
@@ -188,8 +189,10 @@ class LectureFpcCfg {
       throw FpcCfgError(inclusPar, ligneInclusion,
                         "configuration files are included more than " + std::to_string(kProfondeurMax) + " deep");
     }
-    const std::optional<std::string> texte = LitFichier(chemin);
+    const std::optional<std::string> texte = LitFichierProjet(chemin, kTailleMaxXml);
     if (!texte) throw IoError("Cannot open " + chemin + ": no such file");
+    if (texte->size() > kTailleMaxXml)
+      throw FpcCfgError(chemin, 1, "the file is larger than a configuration file may be");
     bool saute[kProfondeurMax + 1] = {};
     long ouvertes[kProfondeurMax + 1] = {};  // the line of each #IFDEF still open
     int niveauSi = 0;

@@ -1,6 +1,7 @@
 #include "project/fpc_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <sstream>
@@ -218,6 +219,17 @@ TEST(FpcConfig, RefusesWhatTheCompilerRefusesNamingFileAndLine) {
   EXPECT_THROW(LitFpcCfg(dir.path() + "/none.cfg", o), IoError);
   const std::string f = dir.Write("manque.cfg", "-Fu/tmp\n#INCLUDE absent.cfg\n");
   EXPECT_THROW(LitFpcCfg(f, o), IoError);
+  // Neither waited on nor read without end.
+  ASSERT_EQ(::mkfifo((dir.path() + "/tube.cfg").c_str(), 0600), 0);
+  for (const char* inclus : {"tube.cfg", "/dev/zero"}) {
+    const std::string g = dir.Write("special.cfg", std::string("#INCLUDE ") + inclus + "\n");
+    try {
+      LitFpcCfg(g, o);
+      ADD_FAILURE() << inclus << " was read";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "project/lazarus_project.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -615,6 +616,15 @@ TEST(LazarusProject, NamesTheFileAndLineOfBadOrMissingInput) {
   }
   const std::string pasUnPaquet = dir.Write("n/n.lpk", "<CONFIG><ProjectOptions/></CONFIG>");
   EXPECT_THROW(LitPaquetLazarus(pasUnPaquet, o), XmlError);
+  // A package that is a pipe is refused at once, not waited on.
+  dir.MakeDir("f");
+  ASSERT_EQ(::mkfifo((dir.path() + "/f/f.lpk").c_str(), 0600), 0);
+  try {
+    LitProjetLazarus(dir.Write("p/p.lpi", Lpi("", Requis("f", "../f/f.lpk"))), o);
+    ADD_FAILURE() << "a pipe was read as a package";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.path() + "/f/f.lpk: not a regular file"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
