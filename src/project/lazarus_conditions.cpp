@@ -1,5 +1,6 @@
 #include "project/lazarus_conditions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -73,8 +74,8 @@ void DecoupeDans(const std::string& s, std::vector<Jeton>& jetons) {
     if (std::isspace(static_cast<unsigned char>(c))) {
       ++i;
     } else if (s.compare(i, 2, "//") == 0) {
-      fin("\n");
-      ++ligne;
+      // Up to the line's end, which the loop counts.
+      i = std::min(s.find('\n', i), s.size());
     } else if (c == '{') {
       fin("}");
     } else if (s.compare(i, 2, "(*") == 0) {

@@ -65,6 +65,7 @@ TEST(LazarusConditions, StopsAtAFaultNamingItsLine) {
       {"A := 'a';\nbegin B := 'b';", 2, "\"end\" expected"},
       {"A := 'a'; B := 1 +", 1, "ends inside an expression"},
       {"A := 'a'; B := ?;", 1, "unexpected \"?\""},
+      {"A := 'a';\nif B // a comment at the end", 2, "\"then\" expected"},
   };
   const std::string profond = "A := 'a';\nB := " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";";
   const std::string negations = "A := 'a';\nB := " + [] {
