@@ -223,6 +223,27 @@ TEST(LazarusProject, GivesTheFoldersSymbolsAndModeLazbuildCompilesWith) {
     });
     EXPECT_EQ(cible, c.cible) << c.mode;
   }
+  // The session beside the project names the mode last chosen; lazbuild
+  // builds that one when none is asked for, and so the reader reads it.
+  {
+    std::string lpi = test::ReadFile(projet + "/outil.lpi");
+    const std::string aucune = "<SessionStorage Value=\"None\"/>";
+    ASSERT_NE(lpi.find(aucune), std::string::npos);
+    lpi.replace(lpi.find(aucune), aucune.size(), "<SessionStorage Value=\"InProjectDir\"/>");
+    dir.Write("outil/outil.lpi", lpi);
+    dir.Write("outil/outil.lps",
+              "<?xml version=\"1.0\"?>\n<CONFIG>\n  <ProjectSession>\n    <BuildModes Active=\"Default\"/>\n"
+              "  </ProjectSession>\n</CONFIG>\n");
+    o.ModeCompilation.clear();
+    const TParametresProjet p = LitProjetLazarus(projet + "/outil.lpi", o);
+    EXPECT_EQ(p.Configuration, "Default");
+    const auto [etat, journal] =
+        test::Execute("lazbuild --verbose -B -r --primary-config-path=" + test::Cite(o.RepertoireConfig) + " " +
+                      test::Cite(projet + "/outil.lpi"));
+    ASSERT_EQ(etat, 0) << journal;
+    EXPECT_NE(journal.find("Compile Project, Mode: Default"), std::string::npos) << journal;
+    CompareAvecLazbuild(p, CompilationsDe(journal), "Compile Project");
+  }
   // A package opened by itself: its own files are the units.
   const TParametresProjet paqa = LitPaquetLazarus(projet + "/paquets/paqa/paqa.lpk", o);
   EXPECT_EQ(paqa.UnitesDuProjet, (std::vector<std::pair<std::string, std::string>>{
