@@ -364,6 +364,14 @@ TOptionsFpcCfg OptionsFpcCfgDuSysteme(const TCible* cible) {
   return o;
 }
 
+TOptionsFpcCfg OptionsFpcCfgDuProjet(const TParametresProjet& projet) {
+  TOptionsFpcCfg o = OptionsFpcCfgDuSysteme(TrouveCible(projet.Cible));
+  if (!projet.FichierProjet.empty()) o.RepertoireCourant = ExpandeChemin(DossierDe(projet.FichierProjet));
+  for (const std::string& s : projet.Symboles) o.Symboles.push_back(s);
+  o.SymbolesRetires = projet.SymbolesRetires;
+  return o;
+}
+
 std::optional<std::string> TrouveFpcCfg(const TOptionsFpcCfg& o) {
   std::vector<std::string> essais = {o.RepertoireCourant + "/fpc.cfg"};
   if (!o.Home.empty()) essais.push_back(o.Home + "/.fpc.cfg");

@@ -66,6 +66,13 @@ struct TOptionsFpcCfg {
 // and the installed compiler, found on PATH. Its symbols are the target's.
 TOptionsFpcCfg OptionsFpcCfgDuSysteme(const TCible* cible);
 
+// The options for the compiler as it builds a project: in the project's
+// folder (where lazbuild runs it, and where a project's own fpc.cfg would be
+// found first), for the project's target (the machine's when it has none
+// Quillmap knows), with the project's symbols defined and undefined before
+// the file is read, as the command line's are.
+TOptionsFpcCfg OptionsFpcCfgDuProjet(const TParametresProjet& projet);
+
 // The file the compiler reads, in its order: fpc.cfg in the current
 // directory, ~/.fpc.cfg, fpc.cfg in $PPC_CONFIG_PATH (else in the compiler's
 // ../etc/), /etc/fpc.cfg. nullopt when there is none.
@@ -74,7 +81,8 @@ std::optional<std::string> TrouveFpcCfg(const TOptionsFpcCfg& options);
 // The folders and symbols the file at chemin gives (Unites, Inclusions,
 // Symboles, SymbolesRetires; FichierProjet is chemin), each folder with the
 // file that named it (chemin, or a file it includes) and OrigineDossier::
-// FpcCfg; after them, the folders the compiler adds by itself. Throws IoError
+// FpcCfg; after them, the folders the compiler adds by itself (credited to
+// the compiler's folder). Throws IoError
 // when chemin cannot be read, FpcCfgError when the compiler would refuse it.
 TParametresProjet LitFpcCfg(const std::string& chemin, const TOptionsFpcCfg& options);
 

@@ -189,6 +189,34 @@ TEST(FpcConfig, FindsTheFileWhereTheCompilerLooksFirst) {
   EXPECT_EQ(TrouveFpcCfg(nulle), systeme ? std::optional<std::string>("/etc/fpc.cfg") : std::nullopt);
 }
 
+// Read for a project, the file sees the project's symbols and target, and
+// starts from the project's folder.
+TEST(FpcConfig, ReadsForAProjectWithItsSymbolsTargetAndFolder) {
+  test::ScopedTempDir dir;
+  for (const char* d : {"p/ici", "p/ailleurs", "p/win"}) dir.MakeDir(d);
+  const std::string cfg = dir.Write("p/fpc.cfg",
+                                    "#IFDEF DU_PROJET\n-Fuici\n#ENDIF\n#IFDEF RETIRE\n-Fuailleurs\n#ENDIF\n"
+                                    "#IFDEF WIN64\n-Fuwin\n#ENDIF\n");
+  TParametresProjet projet;
+  projet.FichierProjet = dir.path() + "/p/p.lpi";
+  projet.Cible = "fpc-win64";
+  projet.Symboles = {"DU_PROJET"};
+  projet.SymbolesRetires = {"RETIRE"};
+  TOptionsFpcCfg o = OptionsFpcCfgDuProjet(projet);
+  o.Symboles.push_back("RETIRE");  // defined by the target, say; the project's -u wins
+  o.Home = dir.path();
+  EXPECT_EQ(o.RepertoireCourant, dir.path() + "/p");
+  EXPECT_EQ(o.Os, "win64");
+  EXPECT_EQ(TrouveFpcCfg(o), cfg);
+  const TParametresProjet r = LitFpcCfg(cfg, o);
+  const std::string p = dir.path() + "/p";
+  std::vector<std::string> unites;
+  for (const auto& d : r.Unites) {
+    if (d.Source == cfg) unites.push_back(d.Chemin);
+  }
+  EXPECT_EQ(unites, (std::vector<std::string>{p + "/win", p + "/ici"}));
+}
+
 TEST(FpcConfig, RefusesWhatTheCompilerRefusesNamingFileAndLine) {
   test::ScopedTempDir dir;
   struct Cas {
