@@ -411,7 +411,7 @@ class LectureLazarus {
   // valeur with every macro replaced; nullopt (and a warning) when one is
   // not known.
   std::optional<std::string> Developpe(const std::string& valeur, const Proprietaire& p, const std::string& element,
-                                       long ligne, int profondeur = 0) {
+                                       long ligne, bool options = false, int profondeur = 0) {
     std::string r;
     std::size_t i = 0;
     while (i < valeur.size()) {
@@ -452,12 +452,15 @@ class LectureLazarus {
       if (!v) {
         r_.Avertissements.push_back(
             {p.fichier, ligne, element, valeur, "the macro " + valeur.substr(i, fin + 1 - i) + " is not known"});
-        return std::nullopt;
+        // In options the IDE reads it as nothing and keeps the others; a
+        // folder without it would be another folder.
+        if (!options) return std::nullopt;
+        v = std::string();
       }
       // A macro's value may use other macros (a build mode's own, the
       // output folder...), up to a depth that no real file reaches.
       if (profondeur < 8 && v->find('$') != std::string::npos) {
-        std::optional<std::string> w = Developpe(*v, p, element, ligne, profondeur + 1);
+        std::optional<std::string> w = Developpe(*v, p, element, ligne, options, profondeur + 1);
         if (!w) return std::nullopt;
         v = w;
       }
@@ -645,7 +648,7 @@ class LectureLazarus {
                               OptionsMatrice(p.nom.empty() ? "#project" : p.nom);
     const std::string el = element + "/Other/CustomOptions";
     const long ligne = n != nullptr ? n->Ligne : 0;
-    std::optional<std::string> developpe = Developpe(texte, p, el, ligne);
+    std::optional<std::string> developpe = Developpe(texte, p, el, ligne, true);
     if (!developpe) return;
     for (const std::string& mot : Mots(*developpe)) {
       if (mot.size() < 3 || mot[0] != '-') continue;
@@ -794,7 +797,7 @@ class LectureLazarus {
       const std::string* perso = Valeur(usage, "CustomOptions", &n);
       std::optional<std::string> d = Developpe(
           (perso != nullptr ? *perso : std::string()) + " " + ConditionsDe(pq->p.fichier, "USAGECUSTOMOPTIONS"), pq->p,
-          "Package/UsageOptions/CustomOptions", n != nullptr ? n->Ligne : 0);
+          "Package/UsageOptions/CustomOptions", n != nullptr ? n->Ligne : 0, true);
       for (const std::string& mot : d ? Mots(*d) : std::vector<std::string>()) {
         if (mot.size() > 2 && (mot.rfind("-d", 0) == 0 || mot.rfind("-u", 0) == 0)) {
           Symbole(mot.substr(2, mot.find(":=") == std::string::npos ? std::string::npos : mot.find(":=") - 2),

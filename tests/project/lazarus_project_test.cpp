@@ -359,23 +359,26 @@ TEST(LazarusProject, ReadsCustomOptionsAsTheCompilerTakesThem) {
   for (const char* d : {"p/a", "p/b", "p/i", "p/j", "home/h"}) dir.MakeDir(d);
   TOptionsLazarus o = OptionsDeTest(dir.path());
   o.Home = dir.path() + "/home";
-  const TParametresProjet r =
-      LitProjetLazarus(dir.Write("p/p.lpi", Lpi("    <Parsing>\n      <SyntaxOptions>\n        "
-                                                "<SyntaxMode Value=\"Delphi\"/>\n"
-                                                "      </SyntaxOptions>\n    </Parsing>\n"
-                                                "    <Other>\n      <CustomOptions Value=\"-dUN "
-                                                "-dDEUX:=2&#10;-uTROIS -Fua;b "
-                                                "-Fi&quot;i&quot; -Ij -dTROIS -uUN -Fu~/h "
-                                                "-MObjFPC -O3 -Xs -FNSystem;Unix -FNsystem\"/>\n    </Other>\n")),
-                       o);
+  const TParametresProjet r = LitProjetLazarus(
+      dir.Write("p/p.lpi", Lpi("    <Parsing>\n      <SyntaxOptions>\n        "
+                               "<SyntaxMode Value=\"Delphi\"/>\n"
+                               "      </SyntaxOptions>\n    </Parsing>\n"
+                               "    <Other>\n      <CustomOptions Value=\"-dUN "
+                               "-dDEUX:=2&#10;-uTROIS -Fua;b "
+                               "-Fi&quot;i&quot; -Ij -dTROIS -uUN -Fu~/h "
+                               "-MObjFPC -O3 -Xs -FNSystem;Unix -FNsystem -dX$(Nope)\"/>\n    </Other>\n")),
+      o);
   const std::string p = dir.path() + "/p";
   EXPECT_EQ(Chemins(r.Unites), (std::vector<std::string>{p, p + "/a", p + "/b", dir.path() + "/home/h"}));
   EXPECT_EQ(Chemins(r.Inclusions), (std::vector<std::string>{p + "/i", p + "/j"}));
-  EXPECT_EQ(r.Symboles, (std::vector<std::string>{"DEUX", "TROIS"}));
+  EXPECT_EQ(r.Symboles, (std::vector<std::string>{"DEUX", "TROIS", "X"}))
+      << "a macro not known is read as nothing, and the other options kept, as the IDE does";
   EXPECT_EQ(r.SymbolesRetires, (std::vector<std::string>{"UN"}));
   EXPECT_EQ(r.ModeSyntaxe, "ObjFPC") << "-M comes after SyntaxMode on the command line";
   EXPECT_EQ(r.PorteesUnites, (std::vector<std::string>{"System", "Unix"}));
-  EXPECT_TRUE(r.Avertissements.empty()) << Avertissements(r);
+  ASSERT_EQ(r.Avertissements.size(), 1u) << Avertissements(r);
+  EXPECT_EQ(r.Avertissements[0].Raison, "the macro $(Nope) is not known");
+  EXPECT_EQ(r.Avertissements[0].Element, "CompilerOptions/Other/CustomOptions");
 }
 
 // ---- build modes
