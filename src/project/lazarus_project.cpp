@@ -637,9 +637,11 @@ class LectureLazarus {
     return v == it->second.end() ? "" : v->second;
   }
 
-  // The options of CustomOptions that matter to the units: -Fu, -Fi, -I,
-  // -d, -u, -M (-T and -P are taken with the target). Their folders are
-  // relative to the folder the compiler runs in: the file's.
+  // The options of CustomOptions (with what the build conditionals and the
+  // build matrix add) that matter to the units: -Fu, -Fi, -I, then for the
+  // file opened -d, -u, -M, -FN (-T and -P are taken with the target).
+  // Their folders are relative to the folder the compiler runs in: the
+  // file's.
   void OptionsPerso(const TNoeudXml* options, const Proprietaire& p, const std::string& element, bool symboles) {
     const TNoeudXml* n = nullptr;
     const std::string* ecrit = Valeur(options, "Other/CustomOptions", &n);
