@@ -4,7 +4,9 @@ project, the test fixtures and fuzz/seeds/: every Pascal file for the lexer
 (once at the start of the file, once across the window's seam), units and
 include files of the fixtures and fuzz/seeds/conditional-*.txt for the
 analyser of the directives, each project tree packed for the load, the
-example settings for the hive, fuzz/seeds/*.ini for the profile."""
+example settings for the hive, fuzz/seeds/*.ini for the profile, the
+Lazarus fixtures, a configuration and build conditionals for the readers of
+project files."""
 
 import hashlib
 import pathlib
@@ -85,6 +87,13 @@ def main() -> None:
         for section, key, value in ((b"Transfer", b"Path0", b" 'c:\\tools\\grep.exe' "), (b"New", b"K", b"v")):
             write(out / "profile", fdp_string(section) + fdp_string(key) + fdp_string(value) +
                   fdp_string(b"Transfer") + fdp_string(b"Count") + path.read_bytes())
+
+    # The project readers' harness takes its choice from the last byte:
+    # 0 a .lpi, 1 an fpc.cfg, 2 a build conditionals script.
+    for path in sorted((ROOT / "tests/fixtures/lazarus").rglob("*.lp[ik]")):
+        write(out / "project", path.read_bytes() + b"\x00")
+    write(out / "project", b"#IFDEF CPUX86_64\n-Fusrc\n#ELSE\n-Fuinc\n#ENDIF\n-Fi$FPCTARGET-inc\n#INCLUDE x.cfg\n-dA\n\x01")
+    write(out / "project", b"if SrcOS<>'win' then begin\n  UnitPath += 'nonwin32';\nend else X := #65 + 'b';\n\x02")
 
 
 if __name__ == "__main__":

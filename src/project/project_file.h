@@ -45,6 +45,7 @@ struct TParametresProjet {
   std::string Configuration;     // Lazarus' build mode or Delphi's configuration in force
   std::string Plateforme;        // Delphi's platform (Win32, Win64...), empty for Lazarus
   std::string Cible;             // a --target name (analysis/targets.h), empty when none applies
+  std::string ModeSyntaxe;       // Free Pascal's syntax mode (-M: ObjFPC, Delphi...), empty when none is given
   std::vector<std::string> Symboles;      // defined, in order (-d, DCC_Define), after the target's own
   std::vector<std::string> SymbolesRetires;  // undefined (-u)
   std::vector<TDossierProjet> Unites;      // the unit search path, in search order

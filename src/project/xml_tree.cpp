@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -152,41 +151,46 @@ std::unique_ptr<TNoeudXml> LitXmlTexte(std::string_view texte, const std::string
   return std::move(l.racine);
 }
 
-// Only a regular file is read, and never more than a project file may
-// hold: a pipe or a device named as a project (or by one) would otherwise
-// hold the reading, or fill the memory, without end.
-std::unique_ptr<TNoeudXml> LitXml(const std::string& chemin) {
-  int fd;
-  do {
-    fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw IoError(SystemErrorMessage("Cannot open", chemin, errno));
-  struct Ferme {
-    int fd;
-    ~Ferme() { ::close(fd); }
-  } ferme{fd};
-  struct stat etat;
-  if (::fstat(fd, &etat) != 0) throw IoError(SystemErrorMessage("Cannot read", chemin, errno));
-  if (!S_ISREG(etat.st_mode)) throw IoError("Cannot open " + chemin + ": not a regular file");
-  if (static_cast<uint64_t>(etat.st_size) > kTailleMaxXml) TropGrand(chemin, static_cast<uint64_t>(etat.st_size));
-  std::string texte;
-  texte.resize(static_cast<std::size_t>(etat.st_size) + 1);
-  std::size_t lus = 0;
-  for (;;) {
-    if (lus == texte.size()) {
-      if (texte.size() > kTailleMaxXml) TropGrand(chemin, texte.size());
-      texte.resize(std::min(texte.size() * 2, kTailleMaxXml + 1));
-    }
-    const ssize_t n = ::read(fd, texte.data() + lus, texte.size() - lus);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw IoError(SystemErrorMessage("Cannot read", chemin, errno));
-    }
-    if (n == 0) break;
-    lus += static_cast<std::size_t>(n);
+std::optional<std::string> LitFichierProjet(const std::string& chemin, std::size_t limite) {
+  // O_NONBLOCK: opening a pipe must not wait for a writer.
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return std::nullopt;
+    throw IoError(SystemErrorMessage("Cannot read", chemin, err));
   }
-  texte.resize(lus);
-  return LitXmlTexte(texte, chemin);
+  struct stat etat;
+  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+    ::close(fd);
+    throw IoError("Cannot read " + chemin + ": not a regular file");
+  }
+  std::string contenu;
+  char bloc[65536];
+  int err = 0;
+  while (contenu.size() <= limite) {
+    const ssize_t n = ::read(fd, bloc, sizeof bloc);
+    if (n > 0) {
+      contenu.append(bloc, std::min(static_cast<std::size_t>(n), limite + 1 - contenu.size()));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  if (err != 0) throw IoError(SystemErrorMessage("Cannot read", chemin, err));
+  return contenu;
+}
+
+std::unique_ptr<TNoeudXml> LitXml(const std::string& chemin) {
+  std::optional<std::string> texte = LitFichierProjet(chemin, kTailleMaxXml);
+  if (!texte) throw IoError("Cannot open " + chemin + ": no such file");
+  if (texte->size() > kTailleMaxXml) {
+    throw XmlError(chemin, 1,
+                   "the file is larger than a project file may be (" + std::to_string(kTailleMaxXml) + " bytes)");
+  }
+  return LitXmlTexte(*texte, chemin);
 }
 
 }  // namespace quillmap

@@ -75,21 +75,9 @@ TEST(XmlTree, ReadsAFileAndNamesOneThatIsMissing) {
   }
 }
 
-TEST(XmlTree, RefusesAFileLargerThanAnyProjectFileOrNestedBeyondReason) {
+TEST(XmlTree, RefusesAFileLargerThanAnyProjectFile) {
   const std::string enorme = "<a>" + std::string(kTailleMaxXml, ' ') + "</a>";
   EXPECT_THROW(LitXmlTexte(enorme, "huge.dproj"), XmlError);
-  std::string profond;
-  for (int i = 0; i < 100000; ++i) profond += "<a>\n";
-  try {
-    LitXmlTexte(profond, "deep.lpi");
-    ADD_FAILURE() << "a file nested 100000 deep was read";
-  } catch (const XmlError& e) {
-    EXPECT_EQ(e.Ligne(), long(kProfondeurMaxXml) + 1) << e.what();
-  }
-  std::string juste;
-  for (std::size_t i = 0; i < kProfondeurMaxXml; ++i) juste += "<a>";
-  for (std::size_t i = 0; i < kProfondeurMaxXml; ++i) juste += "</a>";
-  EXPECT_NO_THROW(LitXmlTexte(juste, "deep.lpi"));
 }
 
 // Neither a pipe nor a device is read as a project file: either would hold
@@ -106,6 +94,25 @@ TEST(XmlTree, ReadsOnlyRegularFiles) {
       EXPECT_NE(std::string(e.what()).find(chemin), std::string::npos) << e.what();
     }
   }
+}
+
+// Millions of nested elements fit in a few megabytes; such a file is
+// refused at the first level too deep, not read into a tree that would
+// exhaust the stack.
+TEST(XmlTree, RefusesElementsNestedDeeperThanAnyProjectFile) {
+  std::string profond;
+  for (int i = 0; i < 1000000; ++i) profond += "<a>\n";
+  try {
+    LitXmlTexte(profond, "deep.lpk");
+    ADD_FAILURE() << "a document nested a million deep was read";
+  } catch (const XmlError& e) {
+    EXPECT_EQ(e.Ligne(), static_cast<long>(kProfondeurMaxXml) + 1) << e.what();
+    EXPECT_NE(std::string(e.what()).find("nested deeper"), std::string::npos) << e.what();
+  }
+  std::string juste;
+  for (std::size_t i = 0; i < kProfondeurMaxXml; ++i) juste += "<a>";
+  for (std::size_t i = 0; i < kProfondeurMaxXml; ++i) juste += "</a>";
+  EXPECT_NO_THROW(LitXmlTexte(juste, "deep.lpk"));
 }
 
 }  // namespace
