@@ -34,10 +34,18 @@ bytes as they are when they are not asked for:
   --spread-folders N  the units planned for --folders, their texts unchanged,
                       spread over N folders (args.txt names N locations).
 
+With --lazarus-packages N the project also comes as a Lazarus project,
+BenchProject.lpi: its folders are shared between the project's own search
+path and N packages (packages/BenchPkgK/BenchPkgK.lpk), which the project
+requires, the first of them requiring the second as well, each found through
+its DefaultFilename as the IDE finds a package it has no link for. The
+project's bytes stay as they are; lpi-args.txt names the basic units only,
+for `list BenchProject.lpi`, against args.txt's locations for the .dpr.
+
 Usage: generate_project.py OUTDIR [--units 1000] [--folders 10] [--seed 1]
                           [--basic-units 10] [--in-clauses]
                           [--long-interfaces] [--shared-include N]
-                          [--spread-folders N]
+                          [--spread-folders N] [--lazarus-packages N]
 """
 
 import argparse
@@ -1046,6 +1054,61 @@ def write_args(outdir, folders, basics, in_clauses):
         f.write("\n".join(args) + "\n")
 
 
+def xml_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
+
+
+def required_packages_xml(names, element, indent, relative_to, outdir):
+    lines = [f"{indent}<{element}>"]
+    for name in names:
+        lpk = os.path.relpath(os.path.join(outdir, "packages", name, name + ".lpk"), relative_to)
+        lines += [f"{indent}  <Item>",
+                  f'{indent}    <PackageName Value="{xml_escape(name)}"/>',
+                  f'{indent}    <DefaultFilename Value="{xml_escape(lpk)}"/>',
+                  f"{indent}  </Item>"]
+    lines.append(f"{indent}</{element}>")
+    return lines
+
+
+def write_lazarus_project(outdir, folders, packages, basics):
+    """BenchProject.lpi and its packages: folder k belongs to the project's
+    search path when k % (packages + 1) is 0, else to package k % (packages + 1)."""
+    names = [f"BenchPkg{k}" for k in range(1, packages + 1)]
+    groups = [[] for _ in range(packages + 1)]
+    for k in range(folders):
+        groups[k % (packages + 1)].append(f"src/f{k}")
+    for i, name in enumerate(names, 1):
+        here = os.path.join(outdir, "packages", name)
+        paths = ";".join(os.path.relpath(os.path.join(outdir, f), here) for f in groups[i])
+        lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<CONFIG>", '  <Package Version="5">',
+                 f'    <Name Value="{name}"/>', '    <Type Value="RunTimeOnly"/>',
+                 "    <CompilerOptions>", '      <Version Value="11"/>', "      <SearchPaths>",
+                 f'        <OtherUnitFiles Value="{xml_escape(paths)}"/>',
+                 '        <UnitOutputDirectory Value="lib/$(TargetCPU)-$(TargetOS)"/>',
+                 "      </SearchPaths>", "    </CompilerOptions>"]
+        if i == 1 and packages > 1:
+            lines += required_packages_xml(names[1:2], "RequiredPkgs", "    ", here, outdir)
+        lines += ["  </Package>", "</CONFIG>", ""]
+        write_file(os.path.join(here, name + ".lpk"), "\n".join(lines))
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<CONFIG>", "  <ProjectOptions>",
+             '    <Version Value="12"/>', "    <General>", '      <SessionStorage Value="None"/>',
+             f'      <Title Value="{PROGRAM_NAME}"/>', "    </General>", "    <BuildModes>",
+             '      <Item Name="Default" Default="True"/>', "    </BuildModes>"]
+    lines += required_packages_xml(names, "RequiredPackages", "    ", outdir, outdir)
+    lines += ["    <Units>", "      <Unit>", f'        <Filename Value="{PROGRAM_NAME}.dpr"/>',
+              '        <IsPartOfProject Value="True"/>', "      </Unit>", "    </Units>",
+              "  </ProjectOptions>", "  <CompilerOptions>", '    <Version Value="11"/>', "    <SearchPaths>",
+              f'      <OtherUnitFiles Value="{xml_escape(";".join(groups[0]))}"/>',
+              '      <UnitOutputDirectory Value="lib/$(TargetCPU)-$(TargetOS)"/>', "    </SearchPaths>",
+              "  </CompilerOptions>", "</CONFIG>", ""]
+    write_file(os.path.join(outdir, PROGRAM_NAME + ".lpi"), "\n".join(lines))
+    args = []
+    for name in basics:
+        args += ["-B", name]
+    with open(os.path.join(outdir, "lpi-args.txt"), "w") as f:
+        f.write("\n".join(args) + "\n")
+
+
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("outdir")
@@ -1064,11 +1127,15 @@ def parse_args():
                              "a file of about that many directives")
     parser.add_argument("--spread-folders", type=int, default=0, metavar="N",
                         help="the units of the --folders plan, the same texts, spread over N folders")
+    parser.add_argument("--lazarus-packages", type=int, default=0, metavar="N",
+                        help="the project also as BenchProject.lpi, its folders shared with N required packages")
     args = parser.parse_args()
     if args.folders < 1:
         sys.exit("--folders must be at least 1")
-    if args.shared_include < 0 or args.spread_folders < 0:
-        sys.exit("--shared-include and --spread-folders take a positive number")
+    if args.shared_include < 0 or args.spread_folders < 0 or args.lazarus_packages < 0:
+        sys.exit("--shared-include, --spread-folders and --lazarus-packages take a positive number")
+    if args.lazarus_packages and args.in_clauses:
+        sys.exit("--lazarus-packages shares the folders of -L locations: not with --in-clauses")
     return args
 
 
@@ -1093,6 +1160,8 @@ def main():
         print(f"{SHARED_INCLUDE_NAME}: {text.count('{$')} directives, "
               f"{text.count(CRLF)} lines, included by {including} units")
     write_args(args.outdir, folders, basics, args.in_clauses)
+    if args.lazarus_packages:
+        write_lazarus_project(args.outdir, folders, args.lazarus_packages, basics)
     with_clause = sum(1 for u in units if u.implementation_uses)
     folders_used = len({u.folder for u in units})
     sizes.sort()
