@@ -67,7 +67,7 @@ TParametresProjet LitProjet(const std::string& chemin, const std::string& extens
 void SignaleAvertissements(const TParametresProjet& projet) {
   for (const TAvertissementProjet& a : projet.Avertissements) {
     std::string ou = a.Fichier + (a.Ligne > 0 ? ":" + std::to_string(a.Ligne) : std::string());
-    Avertissement(Utf8ToCp1252(ou + ": " + a.Element + " '" + a.Valeur + "': " + a.Raison + "; left out."));
+    Avertissement(Utf8ToCp1252(ou + ": " + a.Element + " '" + a.Valeur + "': " + a.Raison + "."));
   }
 }
 
