@@ -220,7 +220,8 @@ int ExecuteListe(const CliOptions& options, std::ostream& out, std::ostream& err
   FileSystemSnapshot instantane;
   ChargementCli chargement(options, err, terminal);
   if (!chargement.Charge()) return 1;
-  out << TexteJson(ProjetEnJson(chargement.fichier, chargement.redemarre, std::nullopt, chargement.projet ? &*chargement.projet : nullptr), 2) << '\n';
+  const TParametresProjet* projet = chargement.projet ? &*chargement.projet : nullptr;
+  out << TexteJson(ProjetEnJson(chargement.fichier, chargement.redemarre, std::nullopt, projet), 2) << '\n';
   out.flush();
   return out ? 0 : 1;
 }

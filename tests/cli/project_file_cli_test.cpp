@@ -6,11 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_fixture.h"
+#include "project/outils_externes.h"
 #include "support/test_support.h"
 
 namespace quillmap {
@@ -107,6 +111,42 @@ TEST_F(CliProjectFileTest, ALazarusProjectLoadsItsMainSourceWithItsFoldersInTheC
   EXPECT_NE(std::find(j["defines"].begin(), j["defines"].end(), "VERSION_FINALE"), j["defines"].end());
 }
 
+TEST_F(CliProjectFileTest, ALazarusProjectListsTheSourcesLazbuildCompiles) {
+  if (!test::OutilInstalle("lazbuild")) {
+    QUILLMAP_SKIP_HORS_CI(
+        "lazbuild is not installed (scripts/setup installs "
+        "lcl-utils-2.2 and lcl-units-2.2)");
+  }
+  // The machine's own fpc.cfg, as lazbuild's compiler reads it: its
+  // run-time library's folders take more than the default list.
+  fs::remove(outil_ + "/fpc.cfg");
+  Resultat r = Lance({"list", "outil.lpi", "--max-locations", "1000"}, outil_);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = Json::parse(r.out);
+  const auto [etat, journal] = test::Execute("cd " + test::Cite(outil_) +
+                                             " && lazbuild --verbose -B -r --primary-config-path=" +
+                                             test::Cite(maison_.path() + "/config") + " outil.lpi");
+  ASSERT_EQ(etat, 0) << journal;
+  // "(3104) Compiling ./src/unitea.pp": each compilation names its sources
+  // from the folder of the project or package it builds.
+  std::set<std::string> compiles;
+  std::istringstream lignes(journal);
+  for (std::string ligne; std::getline(lignes, ligne);) {
+    const std::string marque = "(3104) Compiling ";
+    if (ligne.rfind(marque, 0) == 0) compiles.insert(fs::path(ligne.substr(marque.size())).filename().string());
+  }
+  std::set<std::string> lus;
+  for (const Json& u : j["units"]) {
+    if (u["found"].get<bool>()) lus.insert(fs::path(u["file"].get<std::string>()).filename().string());
+  }
+  // lazbuild also compiles each package's own unit and what the project
+  // never uses; every source the load reads is one it compiles.
+  for (const std::string& f : lus) EXPECT_EQ(compiles.count(f), 1u) << f << "\n" << journal;
+  for (const char* f : {"outil.lpr", "unitea.pp", "systeme.pas", "paqa_outils.pas", "paqc_util.pas"}) {
+    EXPECT_EQ(lus.count(f), 1u) << f << "\n" << r.out;
+  }
+}
+
 TEST_F(CliProjectFileTest, TheProjectsFoldersAreKeptWhenTheLocationsAreFull) {
   // Free Pascal's configuration names more folders than the list holds: the
   // ones left out are its last, never the project's own.
@@ -199,7 +239,8 @@ TEST_F(CliProjectFileTest, ADelphiProjectGivesItsConfigurationPlatformScopesAndA
 }
 
 TEST_F(CliProjectFileTest, AProjectFileThatCannotBeReadStopsEveryCommandBeforeAnythingIsWritten) {
-  projets_.Write("casse/Casse.dproj", "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n<Oops>\n");
+  projets_.Write("casse/Casse.dproj",
+                 "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n<Oops>\n");
   projets_.Write("casse/casse.lpi", "<?xml version=\"1.0\"?>\n<CONFIG>\n  <ProjectOptions>\n");
   const std::string casse = projets_.path() + "/casse";
   for (const char* fichier : {"Casse.dproj", "casse.lpi"}) {
