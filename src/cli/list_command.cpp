@@ -1,8 +1,9 @@
 #include "cli/list_command.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,9 @@ void PrepareDirectives(const CliOptions& o, const std::vector<std::string>& doss
   // them, which takes a target: without one, they wait for directives that
   // are asked for, so that such a project reads every branch as a source
   // opened alone does.
-  if (projet && (!projet->Cible.empty() || d.Active() || !o.cible.empty())) {
+  const bool demandees =
+      d.Active() || !o.cible.empty() || !o.definis.empty() || !o.indefinis.empty() || !dossiers.empty();
+  if (projet && (!projet->Cible.empty() || demandees)) {
     if (!projet->Cible.empty()) d.Cible = projet->Cible;
     for (const std::string& s : projet->Symboles) d.Definis.push_back(Utf8ToCp1252(s));
     for (const std::string& s : projet->SymbolesRetires) d.Indefinis.push_back(Utf8ToCp1252(s));
