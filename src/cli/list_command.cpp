@@ -68,7 +68,8 @@ TParametresProjet LitProjet(const std::string& chemin, const std::string& extens
 void SignaleAvertissements(const TParametresProjet& projet) {
   for (const TAvertissementProjet& a : projet.Avertissements) {
     std::string ou = a.Fichier + (a.Ligne > 0 ? ":" + std::to_string(a.Ligne) : std::string());
-    Avertissement(Utf8ToCp1252(ou + ": " + a.Element + " '" + a.Valeur + "': " + a.Raison + "."));
+    const bool point = !a.Raison.empty() && a.Raison.back() == '.';
+    Avertissement(Utf8ToCp1252(ou + ": " + a.Element + " '" + a.Valeur + "': " + a.Raison + (point ? "" : ".")));
   }
 }
 

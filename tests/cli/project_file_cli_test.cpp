@@ -191,6 +191,28 @@ TEST_F(CliProjectFileTest, TheCommandLineAppliesOnTopOfTheProject) {
   EXPECT_EQ(unites.count("traces"), 0u) << r.out;
   EXPECT_EQ(DossierDe(j, unites["unitea"]), outil_ + "/src");
 
+  // A target Quillmap does not know: the project's symbols wait for
+  // directives asked for, by any option.
+  std::string lpi = test::ReadFile(outil_ + "/outil.lpi");
+  const std::string linux = "<TargetOS Value=\"linux\"/>";
+  ASSERT_NE(lpi.find(linux), std::string::npos);
+  lpi.replace(lpi.find(linux), linux.size(), "<TargetOS Value=\"darwin\"/>");
+  projets_.Write("darwin/outil/outil.lpi", lpi);
+  for (const char* f : {"outil.lpr", "fpc.cfg"}) fs::copy(outil_ + "/" + f, projets_.path() + "/darwin/outil/" + f);
+  for (const bool demandees : {false, true}) {
+    std::vector<std::string> args{"list", "outil.lpi"};
+    if (demandees) args.insert(args.end(), {"-D", "AUTRE"});
+    Resultat darwin = Lance(args, projets_.path() + "/darwin/outil");
+    ASSERT_EQ(darwin.code, 0) << darwin.err;
+    EXPECT_NE(darwin.err.find("darwin"), std::string::npos) << darwin.err;
+    j = Json::parse(darwin.out);
+    EXPECT_EQ(j["project"]["target"], "");
+    EXPECT_EQ(j.contains("defines"), demandees);
+    if (demandees) {
+      EXPECT_NE(std::find(j["defines"].begin(), j["defines"].end(), "VERSION_FINALE"), j["defines"].end());
+    }
+  }
+
   // --all-branches drops the project's directives.
   Resultat toutes = Lance({"list", "outil.lpi", "--all-branches"}, outil_);
   ASSERT_EQ(toutes.code, 0) << toutes.err;
