@@ -22,13 +22,16 @@ const char* const kUsage =
     "       quillmap-cli --help | --version\n"
     "DIRECTIVES: [--target T] [-D NAME]... [-U NAME]... [-I DIR]... | --all-branches\n"
     "           [--unit-scope NAME]... [--unit-alias OLD=NEW]...\n"
-    "Every command that loads FILE also takes [--max-units N] [--max-locations N].\n"
+    "Every command that loads FILE also takes [--max-units N] [--max-locations N],\n"
+    "and, when FILE is a project file, [--build-mode NAME] (.lpi) or\n"
+    "[--configuration NAME] [--platform Win32|Win64] (.dproj).\n"
     "\n"
     "Maps the unit dependencies of a Delphi / Object Pascal project.\n"
     "\n"
     "Commands:\n"
-    "  list FILE           load the project (.dpr, .lpr) or unit (.pas) FILE, follow\n"
-    "                      its uses clauses and print the sorted unit table as JSON\n"
+    "  list FILE           load the project (.dpr, .lpr, or the project file .lpi,\n"
+    "                      .dproj) or unit (.pas) FILE, follow its uses clauses and\n"
+    "                      print the sorted unit table as JSON\n"
     "  draw FILE -o OUT    load as list does, lay out and draw the diagram, and write\n"
     "                      it to OUT: .emf, .svg, .png or .pdf, by its extension\n"
     "  doc FILE            load as list does and have the word processor (LibreOffice\n"
@@ -100,6 +103,20 @@ const char* const kUsage =
     "                      own folder; may be repeated\n"
     "      --all-branches  read every branch and no include file, whatever the\n"
     "                      stored settings say\n"
+    "\n"
+    "Project files: a Lazarus .lpi or a Delphi .dproj opened as FILE loads its main\n"
+    "source with its settings for this run: its unit folders are searched first, in\n"
+    "the compiler's order (for Lazarus the project's, its packages', then fpc.cfg's),\n"
+    "then -L's and the stored locations; its include folders come before -I's; its\n"
+    "target and symbols are the directive options (evaluated when it gives a\n"
+    "target), -D, -U and --target applying on top; its unit scope names and\n"
+    "aliases come before --unit-scope's and --unit-alias's. What cannot be used in\n"
+    "it is one warning each (file:line, element, value); list's JSON tells all\n"
+    "under \"project\".\n"
+    "      --build-mode NAME  (.lpi) the build mode (default: the active one)\n"
+    "      --configuration NAME  (.dproj) the configuration (default: the\n"
+    "                      project's, such as Debug); not --config, the settings\n"
+    "      --platform P    (.dproj) Win32 or Win64 (default: the project's)\n"
     "\n"
     "Unit names: a target chooses its compiler's search (Free Pascal: NAME.pp\n"
     "before NAME.pas in each folder, include files also in the project's folder;\n"
@@ -298,6 +315,15 @@ CliOptions ParseCli(const std::vector<std::string>& args) {
         o.max_unites = Limite(a, valeur(a), kBornesUnites);
       } else if (a == "--max-locations") {
         o.max_localisations = Limite(a, valeur(a), kBornesLocalisations);
+      } else if (a == "--build-mode") {
+        o.mode_compilation = valeur(a);
+      } else if (a == "--configuration") {
+        o.configuration = valeur(a);
+      } else if (a == "--platform") {
+        o.plateforme = valeur(a);
+        if (o.plateforme != "Win32" && o.plateforme != "Win64") {
+          throw UsageError{"--platform takes Win32 or Win64, not '" + o.plateforme + "'"};
+        }
       } else if (a == "--config") {
         o.config = valeur(a);
       } else if (Est(a, "-v", "--verbose")) {

@@ -33,6 +33,11 @@ struct CliOptions {
   // stored ones.
   int max_unites = 0;
   int max_localisations = 0;
+  // A project file's own choices: Lazarus' build mode, Delphi's
+  // configuration and platform; empty for the project's defaults.
+  std::string mode_compilation;
+  std::string configuration;
+  std::string plateforme;
   bool verbeux = false;
   // draw
   std::string sortie;  // -o, as typed (draw, doc, export)

@@ -68,7 +68,8 @@ int ExecuteDessin(const CliOptions& options, std::ostream& out, std::ostream& er
   Ecrit(mf, mesure, options, sortie, raster);
   AfficheEtat("Ready");
   if (options.json) {
-    out << TexteJson(ProjetEnJson(chargement.fichier, chargement.redemarre, zone), 2) << '\n';
+    const TParametresProjet* projet = chargement.projet ? &*chargement.projet : nullptr;
+    out << TexteJson(ProjetEnJson(chargement.fichier, chargement.redemarre, zone, projet), 2) << '\n';
     out.flush();
   }
   return out ? 0 : 1;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/cli_hooks.h"
 #include "cli/cli_options.h"
+#include "project/project_file.h"
 
 namespace quillmap {
 
@@ -19,11 +21,16 @@ class ChargementCli {
   ChargementCli(const ChargementCli&) = delete;
   ChargementCli& operator=(const ChargementCli&) = delete;
 
-  // False, after a message on err, when FILE names no file. Load errors
-  // (IoError, FatalError) go through.
+  // False, after a message on err, when FILE names no file or a package
+  // opened alone. Load errors (IoError, FatalError) go through, and so do
+  // those of a project file that cannot be read (IoError, XmlError,
+  // FpcCfgError), before anything is loaded.
   bool Charge();
 
-  std::string fichier;  // the opened file, absolute and spelt as on disk
+  std::string fichier;  // the loaded source, absolute and spelt as on disk
+  // What the project file FILE gave (a .lpi with Free Pascal's configuration
+  // after it, a .dproj); none for a source opened alone.
+  std::optional<TParametresProjet> projet;
   bool redemarre = false;
 
  private:

@@ -20,7 +20,57 @@ std::string U(const std::string& s) { return Cp1252ToUtf8(s); }
 
 std::string TexteCouleur(TColor c) { return CouleurEnTexte(c); }
 
-Json Localisations() {
+const char* TexteOrigine(OrigineDossier o) {
+  switch (o) {
+    case OrigineDossier::Projet: return "project";
+    case OrigineDossier::Paquet: return "package";
+    case OrigineDossier::FpcCfg: return "fpc.cfg";
+  }
+  return "project";
+}
+
+std::string SansSlashFinal(std::string chemin) {
+  while (chemin.size() > 1 && chemin.back() == '/') chemin.pop_back();
+  return chemin;
+}
+
+Json Dossiers(const std::vector<TDossierProjet>& dossiers) {
+  Json liste = Json::array();
+  for (const TDossierProjet& d : dossiers) {
+    liste.push_back(Json{{"path", d.Chemin}, {"origin", TexteOrigine(d.Origine)}, {"source", d.Source}});
+  }
+  return liste;
+}
+
+Json Projet(const TParametresProjet& p) {
+  Json symboles = Json::array(), retires = Json::array(), portees = Json::array(), alias = Json::array();
+  for (const std::string& s : p.Symboles) symboles.push_back(s);
+  for (const std::string& s : p.SymbolesRetires) retires.push_back(s);
+  for (const std::string& s : p.PorteesUnites) portees.push_back(s);
+  for (const auto& [ecrit, voulu] : p.AliasUnites) alias.push_back(Json{{"from", ecrit}, {"to", voulu}});
+  Json paquets = Json::array();
+  for (const std::string& s : p.PaquetsRequis) paquets.push_back(s);
+  Json j{{"file", p.FichierProjet}, {"mainSource", p.SourcePrincipale}};
+  // Lazarus names a build mode, Delphi a configuration and a platform.
+  if (p.Plateforme.empty()) {
+    j["buildMode"] = p.Configuration;
+  } else {
+    j["configuration"] = p.Configuration;
+    j["platform"] = p.Plateforme;
+  }
+  j["target"] = p.Cible;
+  j["syntaxMode"] = p.ModeSyntaxe;
+  j["defines"] = std::move(symboles);
+  j["undefines"] = std::move(retires);
+  j["unitScopes"] = std::move(portees);
+  j["unitAliases"] = std::move(alias);
+  j["unitFolders"] = Dossiers(p.Unites);
+  j["includeFolders"] = Dossiers(p.Inclusions);
+  j["packages"] = std::move(paquets);
+  return j;
+}
+
+Json Localisations(const TParametresProjet* projet) {
   Json liste = Json::array();
   const TParametres& p = Parametres();
   for (int i = 0; i < p.NbLocalisations; ++i) {
@@ -39,6 +89,16 @@ Json Localisations() {
                          {"color", TexteCouleur(loc.Couleur)},
                          {"files", std::move(fichiers)},
                          {"used", std::move(utilises)}});
+    if (!projet) continue;
+    // A folder the project gave keeps what gave it; the stored, -L's and
+    // implicit ones read as they always did.
+    const std::string chemin = SansSlashFinal(U(loc.Chemin));
+    for (const TDossierProjet& d : projet->Unites) {
+      if (SansSlashFinal(d.Chemin) != chemin) continue;
+      liste.back()["origin"] = TexteOrigine(d.Origine);
+      liste.back()["source"] = d.Source;
+      break;
+    }
   }
   return liste;
 }
@@ -111,8 +171,10 @@ Json Unites(bool dessin) {
 
 }  // namespace
 
-Json ProjetEnJson(const std::string& fichier, bool redemarre, const std::optional<TRect>& zone) {
+Json ProjetEnJson(const std::string& fichier, bool redemarre, const std::optional<TRect>& zone,
+                  const TParametresProjet* projet) {
   Json j{{"file", U(fichier)}, {"restarted", redemarre}};
+  if (projet) j["project"] = Projet(*projet);
   // Only a load that met a limit has it: a complete one reads as it always did.
   if (const TOmissions& o = Omissions(); !o.Complet()) {
     Json unites = Json::array();
@@ -129,7 +191,7 @@ Json ProjetEnJson(const std::string& fichier, bool redemarre, const std::optiona
     for (const std::string& s : SymbolesDeDepart(OptionsDirectives()).Noms()) symboles.push_back(U(s));
     j["defines"] = std::move(symboles);
   }
-  j["locations"] = Localisations();
+  j["locations"] = Localisations(projet);
   if (zone && Fichiers) {
     j["grid"] = Grille(*zone);
     j["band"] = Json{{"title", UBase ? U(UBase->Nom) : std::string()},
