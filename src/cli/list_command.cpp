@@ -1,6 +1,7 @@
 #include "cli/list_command.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -212,7 +213,15 @@ bool ChargementCli::Charge() {
   Registre()->SetLectureSeule(true);
   // For this run only: the settings are never written.
   if (options_.max_unites > 0) Parametres().MaxUnites = uint16_t(options_.max_unites);
-  if (options_.max_localisations > 0) Parametres().MaxLocalisations = uint16_t(options_.max_localisations);
+  if (options_.max_localisations > 0) {
+    Parametres().MaxLocalisations = uint16_t(options_.max_localisations);
+  } else if (!dossiers_projet.empty()) {
+    // A project's search path is the project's, not a list the user keeps:
+    // its folders never count against "Maximum locations" (Debian's fpc.cfg
+    // alone names some ninety), which still bounds the others.
+    const size_t limite = size_t(Parametres().MaxLocalisations) + dossiers_projet.size();
+    Parametres().MaxLocalisations = uint16_t(std::min<size_t>(limite, size_t(kBornesLocalisations.Max)));
+  }
   PrepareDirectives(options_, inclusions, projet ? &*projet : nullptr);
   redemarre = ChargeEtTrie(fichier, [&] { AjouteOptions(localisations, unites, dossiers_projet); });
   return true;

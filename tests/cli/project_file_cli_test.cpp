@@ -118,9 +118,10 @@ TEST_F(CliProjectFileTest, ALazarusProjectListsTheSourcesLazbuildCompiles) {
         "lcl-utils-2.2 and lcl-units-2.2)");
   }
   // The machine's own fpc.cfg, as lazbuild's compiler reads it: its
-  // run-time library's folders take more than the default list.
+  // run-time library's folders alone take most of the default list, and a
+  // project's folders do not count against it.
   fs::remove(outil_ + "/fpc.cfg");
-  Resultat r = Lance({"list", "outil.lpi", "--max-locations", "1000"}, outil_);
+  Resultat r = Lance({"list", "outil.lpi"}, outil_);
   ASSERT_EQ(r.code, 0) << r.err;
   const Json j = Json::parse(r.out);
   const auto [etat, journal] = test::Execute("cd " + test::Cite(outil_) +
