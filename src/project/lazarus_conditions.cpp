@@ -2,13 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace quillmap {
 
 namespace {
+
+// Numbers wrap around at 64 bits, as the IDE's Int64 arithmetic does
+// without overflow checks: a script adding huge numbers gets a number,
+// never undefined behaviour.
+long long Enveloppe(uint64_t v) {
+  long long r;
+  std::memcpy(&r, &v, sizeof r);
+  return r;
+}
+
 
 std::string Majuscules(std::string s) {
   for (char& c : s) {
@@ -289,13 +301,13 @@ class Interprete {
       if (Prend("+")) {
         const Valeur b = Unaire();
         if (a.sorte == Valeur::Nombre && b.sorte == Valeur::Nombre) {
-          a.nombre += b.nombre;
+          a.nombre = Enveloppe(uint64_t(a.nombre) + uint64_t(b.nombre));
         } else {
           a = Valeur::DeTexte(a.EnTexte() + b.EnTexte());
         }
       } else if (Prend("-")) {
         const Valeur b = Unaire();
-        a = Valeur::DeNombre(Entier(a) - Entier(b));
+        a = Valeur::DeNombre(Enveloppe(uint64_t(Entier(a)) - uint64_t(Entier(b))));
       } else {
         return a;
       }
@@ -309,7 +321,7 @@ class Interprete {
   Valeur Unaire() {
     const Garde garde(*this);
     if (Prend("NOT")) return Valeur::DeBooleen(!Unaire().EnBooleen());
-    if (Prend("-")) return Valeur::DeNombre(-Entier(Unaire()));
+    if (Prend("-")) return Valeur::DeNombre(Enveloppe(uint64_t(0) - uint64_t(Entier(Unaire()))));
     return Primaire();
   }
 

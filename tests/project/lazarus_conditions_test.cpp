@@ -43,6 +43,10 @@ TEST(LazarusConditions, RunsTheScriptsPackagesWrite) {
       {"if GetProjValue('FPC_FULLVERSION') >= 30200 then N := 'recent';", {}, {{"N", "recent"}}},
       {"if VirtualTreeView_Debug = 'True' then\nbegin\n  CustomOptions := '-dDEBUG_VTV';\nend;", {}, {}},
       {"", {{"A", "1"}}, {{"A", "1"}}},
+      // Numbers wrap around at 64 bits, as the IDE's Int64 do.
+      {"W := string(9223372036854775807 + 1); V := string(-(0 - 9223372036854775807 - 1) - 1);",
+       {},
+       {{"V", "9223372036854775807"}, {"W", "-9223372036854775808"}}},
   };
   for (const Cas& c : cas) {
     const TResultatConditions r = ExecuteConditions(c.script, c.depart, env);
