@@ -285,7 +285,8 @@ class Project:
 
     def generator_options(self):
         words = read_text(self.path("generator-args")).split()
-        options = {"--units": 1000, "--folders": 10, "--shared-include": 0, "--spread-folders": 0}
+        options = {"--units": 1000, "--folders": 10, "--shared-include": 0, "--spread-folders": 0,
+                   "--lazarus-packages": 0}
         for i, word in enumerate(words):
             if word in options and i + 1 < len(words):
                 options[word] = int(words[i + 1])
@@ -294,7 +295,8 @@ class Project:
                 "in_clauses": "--in-clauses" in words,
                 "long_interfaces": "--long-interfaces" in words,
                 "shared_include": options["--shared-include"],
-                "spread": options["--spread-folders"] > 0}
+                "spread": options["--spread-folders"] > 0,
+                "packages": options["--lazarus-packages"]}
 
     def title(self):
         g = self.generator
@@ -310,6 +312,8 @@ class Project:
         if g["spread"] and self.has("same-units"):
             other = read_text(self.path("same-units")).strip()
             shape = f"; the units of '{other}'"
+        if g["packages"]:
+            shape = f"; also a Lazarus project, its folders shared with {g['packages']} required packages"
         return (f"Project '{self.name}': {g['units']}-entry unit table, {files} files "
                 f"({size:.1f} MB) in {folders} {how}{shape}")
 
@@ -386,6 +390,22 @@ class Project:
                 Row(f"list of '{other}' (the same units)", {b: wall(r) for b, r in others.items()}),
                 Row(f"list / list of '{other}'", {b: ratio_text(v) for b, v in ratios.items()},
                     f"<= {goal_many:g}x", ratios["now"] <= goal_many),
+            ]
+        if self.has("lpi"):
+            lpi = results.get("list of the .lpi") or fail(f"{self.name}: no list of the .lpi in timing.json")
+            if "now" not in evaluated:
+                fail(f"{self.name}: no list with directives in timing.json")
+            goal_lpi = goal("GOAL_LPI_OVER_LIST")
+            ratio = lpi["mean"] / evaluated["now"]["mean"]
+            mine = read_json(self.path("table-lpi.json"))
+            theirs = read_json(self.path("table-directives.json"))
+            found = lambda t: {(u["name"].upper(), u.get("file")) for u in t["units"] if u["found"]}
+            same = found(mine) == found(theirs)
+            rows += [
+                Row("list BenchProject.lpi (3 packages, fpc.cfg)", {"now": wall(lpi)}),
+                Row("  its units against list -L --target", {"now": "the same" if same else "DIFFERENT"},
+                    "the same", same),
+                Row(".lpi / list -L --target", {"now": ratio_text(ratio)}, f"<= {goal_lpi:g}x", ratio <= goal_lpi),
             ]
         return rows
 
