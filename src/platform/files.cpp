@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -745,20 +746,30 @@ std::vector<std::string> ListeFichiers(std::string_view dir, std::string_view ex
   return noms;
 }
 
-std::optional<std::string> LitFichier(const std::string& chemin) {
-  int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// The file at chemin, read to its end or past limite bytes (limite + 1 of
+// them kept); with regulier, only a regular file, opened without waiting
+// for a pipe's writer.
+std::optional<std::string> LitJusqua(const std::string& chemin, std::size_t limite, bool regulier) {
+  int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | (regulier ? O_NONBLOCK : 0));
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) return std::nullopt;
     throw IoError(SystemErrorMessage("Cannot read", chemin, err));
   }
+  struct stat etat;
+  if (regulier && (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode))) {
+    ::close(fd);
+    throw IoError("Cannot read " + chemin + ": not a regular file");
+  }
   std::string contenu;
   char buf[65536];
   int err = 0;
-  for (;;) {
+  while (contenu.size() <= limite) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-      contenu.append(buf, size_t(n));
+      contenu.append(buf, std::min(size_t(n), limite - contenu.size() + 1));
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
@@ -769,6 +780,16 @@ std::optional<std::string> LitFichier(const std::string& chemin) {
   ::close(fd);
   if (err != 0) throw IoError(SystemErrorMessage("Cannot read", chemin, err));
   return contenu;
+}
+
+}  // namespace
+
+std::optional<std::string> LitFichier(const std::string& chemin) {
+  return LitJusqua(chemin, std::numeric_limits<std::size_t>::max() - 1, false);
+}
+
+std::optional<std::string> LitFichierRegulier(const std::string& chemin, std::size_t limite) {
+  return LitJusqua(chemin, limite, true);
 }
 
 namespace {

@@ -132,6 +132,13 @@ std::string NomSysteme(std::string_view nom);
 // folder). Any other failure throws IoError "Cannot read <chemin>: <reason>".
 std::optional<std::string> LitFichier(const std::string& chemin);
 
+// The same for a file that outside input names (a project file, what it
+// imports): a regular file only, IoError "Cannot read <chemin>: not a regular
+// file" for a pipe or a device (whose reading would wait or never end), and
+// at most limite + 1 bytes, so that a caller tells a file too large without
+// reading all of it.
+std::optional<std::string> LitFichierRegulier(const std::string& chemin, std::size_t limite);
+
 // Replaces the file at chemin (a system path) by contenu, atomically: a
 // temporary file beside it is written, synced and renamed over it, so a
 // reader sees the old file or the new one, never half of either. On failure

@@ -65,24 +65,10 @@ struct TClausesPaquet {
   std::vector<TEntree> Requis;
 };
 
-// A project file, or one it imports, is read only when it is a regular
-// file of a size a project file may have: a path a project names may lead
-// to a pipe or a device, whose reading would never end.
-std::unique_ptr<TNoeudXml> LitXmlOrdinaire(const std::string& chemin) {
-  const std::string systeme = NomSysteme(chemin);
-  std::error_code ec;
-  const std::filesystem::file_status etat = std::filesystem::status(systeme, ec);
-  if (!ec && std::filesystem::exists(etat)) {
-    if (!std::filesystem::is_regular_file(etat)) throw IoError("Cannot read " + chemin + ": not a regular file");
-    const std::uintmax_t taille = std::filesystem::file_size(systeme, ec);
-    if (!ec && taille > kTailleMaxXml) {
-      throw XmlError(chemin, 1,
-                     "the file holds " + std::to_string(taille) + " bytes, more than a project file may (" +
-                         std::to_string(kTailleMaxXml) + ")");
-    }
-  }
-  return LitXml(systeme);
-}
+// A project file, or one it imports, by its system name: LitXml reads only
+// a regular file of a size a project file may have, since a path a project
+// names may lead to a pipe or a device.
+std::unique_ptr<TNoeudXml> LitXmlOrdinaire(const std::string& chemin) { return LitXml(NomSysteme(chemin)); }
 
 constexpr std::string_view kMarqueUtf8 = "\xEF\xBB\xBF";
 

@@ -189,7 +189,7 @@ class LectureFpcCfg {
       throw FpcCfgError(inclusPar, ligneInclusion,
                         "configuration files are included more than " + std::to_string(kProfondeurMax) + " deep");
     }
-    const std::optional<std::string> texte = LitFichierProjet(chemin, kTailleMaxXml);
+    const std::optional<std::string> texte = LitFichierRegulier(chemin, kTailleMaxXml);
     if (!texte) throw IoError("Cannot open " + chemin + ": no such file");
     if (texte->size() > kTailleMaxXml)
       throw FpcCfgError(chemin, 1, "the file is larger than a configuration file may be");

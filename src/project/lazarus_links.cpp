@@ -115,7 +115,7 @@ TLiensPaquets LitLiensPaquets(const std::string& config, const std::string& conf
     const std::string base = nom.substr(0, nom.size() - 4);
     const std::size_t tiret = base.find('-');
     const std::string lien = dossier + "/" + nom;
-    const std::optional<std::string> texte = LitFichierProjet(NomSysteme(lien), 4096);
+    const std::optional<std::string> texte = LitFichierRegulier(NomSysteme(lien), 4096);
     if (!texte) continue;
     std::string ligne = texte->substr(0, texte->find('\n'));
     while (!ligne.empty() && (ligne.back() == '\r' || ligne.back() == ' ')) ligne.pop_back();

@@ -522,7 +522,7 @@ class LectureLazarus {
   std::string VersionLazarus() {
     // The version the installation was built as, where it says so.
     const std::optional<std::string> texte =
-        lazarus_.empty() ? std::nullopt : LitFichierProjet(lazarus_ + "/ide/version.inc", 4096);
+        lazarus_.empty() ? std::nullopt : LitFichierRegulier(lazarus_ + "/ide/version.inc", 4096);
     if (!texte) return "";
     const std::size_t d = texte->find('\'');
     const std::size_t f = d == std::string::npos ? d : texte->find('\'', d + 1);

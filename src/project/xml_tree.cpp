@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace quillmap {
 
@@ -151,40 +152,8 @@ std::unique_ptr<TNoeudXml> LitXmlTexte(std::string_view texte, const std::string
   return std::move(l.racine);
 }
 
-std::optional<std::string> LitFichierProjet(const std::string& chemin, std::size_t limite) {
-  // O_NONBLOCK: opening a pipe must not wait for a writer.
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return std::nullopt;
-    throw IoError(SystemErrorMessage("Cannot read", chemin, err));
-  }
-  struct stat etat;
-  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-    ::close(fd);
-    throw IoError("Cannot read " + chemin + ": not a regular file");
-  }
-  std::string contenu;
-  char bloc[65536];
-  int err = 0;
-  while (contenu.size() <= limite) {
-    const ssize_t n = ::read(fd, bloc, sizeof bloc);
-    if (n > 0) {
-      contenu.append(bloc, std::min(static_cast<std::size_t>(n), limite + 1 - contenu.size()));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      err = errno;
-      break;
-    }
-  }
-  ::close(fd);
-  if (err != 0) throw IoError(SystemErrorMessage("Cannot read", chemin, err));
-  return contenu;
-}
-
 std::unique_ptr<TNoeudXml> LitXml(const std::string& chemin) {
-  std::optional<std::string> texte = LitFichierProjet(chemin, kTailleMaxXml);
+  std::optional<std::string> texte = LitFichierRegulier(chemin, kTailleMaxXml);
   if (!texte) throw IoError("Cannot open " + chemin + ": no such file");
   if (texte->size() > kTailleMaxXml) {
     throw XmlError(chemin, 1,

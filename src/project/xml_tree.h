@@ -62,14 +62,6 @@ inline constexpr std::size_t kTailleMaxXml = std::size_t(64) << 20;
 // tree far deeper would exhaust the stack of whatever walks or frees it.
 inline constexpr std::size_t kProfondeurMaxXml = 256;
 
-// The bytes of the file at chemin, as every reader of project files reads
-// them: a regular file only (a pipe or a device that a project names is
-// refused, never waited on or read without end), and at most limite + 1
-// bytes, so that a caller tells a file too large without reading it all.
-// nullopt when nothing is at chemin; IoError, naming it, for anything else
-// that stops the reading.
-std::optional<std::string> LitFichierProjet(const std::string& chemin, std::size_t limite);
-
 // The document element of the file at chemin. Throws IoError when the file
 // cannot be read (naming it), XmlError when it is not well-formed, declares a
 // DTD or an entity, nests deeper than kProfondeurMaxXml or is larger than
