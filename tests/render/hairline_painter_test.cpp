@@ -17,6 +17,7 @@
 #include "render/gui_app.h"
 #include "render/image_render.h"
 #include "render/qt_canvas.h"
+#include "render/random_picture.h"
 
 namespace quillmap {
 namespace {
@@ -129,22 +130,7 @@ TEST_F(HairlinePainterTest, LeavesSlantedLinesPointsAndTurnedPicturesToQt) {
   EXPECT_TRUE(traits.Accepte(echelle));
 }
 
-class MesureLargeurs : public TTextMeasurer {
- public:
-  TTextMetric Metrics(const TLogFont& f) override {
-    int em = std::abs(f.Height);
-    TTextMetric m;
-    m.Ascent = em * 9 / 10;
-    m.Descent = em / 5;
-    m.Height = m.Ascent + m.Descent;
-    m.InternalLeading = m.Height - em;
-    m.AveCharWidth = em / 2;
-    return m;
-  }
-  TSize Extent(const TLogFont& f, std::string_view text) override {
-    return {int32_t(text.size()) * std::abs(f.Height) * 6 / 10, Metrics(f).Height};
-  }
-};
+using test::MesureLargeurs;
 
 // A picture of every kind of record, drawn as the PNG and the clipboard draw
 // it (the width-0 pen's straight lines by HairlinePainter, the rest by Qt,
